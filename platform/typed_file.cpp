@@ -1,0 +1,194 @@
+#include "typed_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+TypedFile::WriteFault writeFault;
+}
+
+int ioResultFromErrno(int err)
+{
+    switch (err) {
+    case 0: return ioOk;
+    case ENOENT: return ioFileNotFound;
+    case ENOTDIR: return ioPathNotFound;
+    case EMFILE:
+    case ENFILE: return ioTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return ioAccessDenied;
+    case EBADF: return ioInvalidHandle;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return ioDiskWriteError;
+    default: return ioReadBeyondEnd;
+    }
+}
+
+TypedFile::TypedFile(std::size_t recordSize) : recordSize_(recordSize) {}
+
+TypedFile::~TypedFile() { close(); }
+
+void TypedFile::assign(const QString& path)
+{
+    close();
+    path_ = path;
+}
+
+int TypedFile::fail(int err)
+{
+    lastErrno_ = err;
+    return ioResultFromErrno(err);
+}
+
+int TypedFile::open(int flags)
+{
+    if (path_.isEmpty())
+        return ioFileNotAssigned;
+    close();
+    QByteArray native = path_.toLocal8Bit();
+    int fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        int err = errno;
+        // A missing folder is "path not found", a missing file in an existing one
+        // "file not found".
+        if (err == ENOENT) {
+            int slash = path_.lastIndexOf('/');
+            if (slash > 0 && !fileExists(path_.left(slash)))
+                return lastErrno_ = err, ioPathNotFound;
+        }
+        return fail(err);
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fail(EISDIR);
+    }
+    fd_ = fd;
+    pos_ = 0;
+    lastErrno_ = 0;
+    return ioOk;
+}
+
+int TypedFile::reset() { return open(O_RDWR); }
+
+int TypedFile::resetReadOnly() { return open(O_RDONLY); }
+
+int TypedFile::rewrite() { return open(O_RDWR | O_CREAT | O_TRUNC); }
+
+int TypedFile::close()
+{
+    if (fd_ < 0)
+        return ioFileNotOpen;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    pos_ = 0;
+    return rc == 0 ? ioOk : fail(errno);
+}
+
+int TypedFile::seek(std::int64_t record)
+{
+    if (fd_ < 0)
+        return ioFileNotOpen;
+    if (record < 0)
+        return ioReadBeyondEnd;
+    pos_ = record;
+    return ioOk;
+}
+
+int TypedFile::read(void* record)
+{
+    if (fd_ < 0)
+        return ioFileNotOpen;
+    const off_t at = static_cast<off_t>(pos_) * static_cast<off_t>(recordSize_);
+    std::size_t done = 0;
+    auto* p = static_cast<char*>(record);
+    while (done < recordSize_) {
+        ssize_t n = ::pread(fd_, p + done, recordSize_ - done, at + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            lastErrno_ = errno;
+            return ioReadBeyondEnd;
+        }
+        if (n == 0)
+            return ioReadBeyondEnd; // past the last whole record
+        done += static_cast<std::size_t>(n);
+    }
+    ++pos_;
+    return ioOk;
+}
+
+int TypedFile::write(const void* record)
+{
+    if (fd_ < 0)
+        return ioFileNotOpen;
+    if (writeFault) {
+        if (int r = writeFault(path_, pos_); r != ioOk)
+            return r;
+    }
+    const off_t at = static_cast<off_t>(pos_) * static_cast<off_t>(recordSize_);
+    std::size_t done = 0;
+    auto* p = static_cast<const char*>(record);
+    while (done < recordSize_) {
+        ssize_t n = ::pwrite(fd_, p + done, recordSize_ - done, at + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int err = errno;
+            lastErrno_ = err;
+            return err == EBADF ? ioAccessDenied : ioDiskWriteError;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ++pos_;
+    return ioOk;
+}
+
+int TypedFile::fileSize(std::int64_t& records) const
+{
+    records = 0;
+    if (fd_ < 0)
+        return ioFileNotOpen;
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0)
+        return ioResultFromErrno(errno);
+    records = static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(recordSize_);
+    return ioOk;
+}
+
+int TypedFile::truncate()
+{
+    if (fd_ < 0)
+        return ioFileNotOpen;
+    if (::ftruncate(fd_, static_cast<off_t>(pos_) * static_cast<off_t>(recordSize_)) != 0)
+        return fail(errno);
+    return ioOk;
+}
+
+int TypedFile::flush()
+{
+    if (fd_ < 0)
+        return ioFileNotOpen;
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+        lastErrno_ = errno;
+        return ioDiskWriteError;
+    }
+    return ioOk;
+}
+
+void TypedFile::setWriteFault(WriteFault fault) { writeFault = std::move(fault); }
+
+bool fileExists(const QString& path)
+{
+    struct stat st{};
+    return ::stat(path.toLocal8Bit().constData(), &st) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+// Files of fixed-size records, used the way the program has always used them: every
+// operation returns an I/O result number instead of throwing, and the caller decides
+// which message to show.
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+// I/O result numbers. 0 is success; the rest keep the numbers the program's messages
+// and status words have always carried.
+enum IoResult : int {
+    ioOk = 0,
+    ioFileNotFound = 2,
+    ioPathNotFound = 3,
+    ioTooManyOpenFiles = 4,
+    ioAccessDenied = 5,
+    ioInvalidHandle = 6,
+    ioReadBeyondEnd = 100,   // read past the last record (also a failed read)
+    ioDiskWriteError = 101,  // write failed, disk full
+    ioFileNotAssigned = 102,
+    ioFileNotOpen = 103,
+};
+
+// The I/O result that best describes an errno value.
+int ioResultFromErrno(int err);
+
+class TypedFile {
+public:
+    explicit TypedFile(std::size_t recordSize);
+    ~TypedFile();
+    TypedFile(const TypedFile&) = delete;
+    TypedFile& operator=(const TypedFile&) = delete;
+
+    std::size_t recordSize() const { return recordSize_; }
+    void assign(const QString& path);
+    const QString& path() const { return path_; }
+    bool isOpen() const { return fd_ >= 0; }
+
+    int reset();    // opens an existing file for reading and writing, at record 0
+    int resetReadOnly(); // opens an existing file for reading only, at record 0
+    int rewrite();  // creates or empties the file, opened for reading and writing
+    int close();
+
+    int seek(std::int64_t record);
+    int read(void* record);        // the record at the position; the position advances
+    int write(const void* record); // the record at the position; the position advances
+    int fileSize(std::int64_t& records) const; // whole records in the file
+    std::int64_t filePos() const { return pos_; }
+    int truncate();                // cuts the file at the position
+    int flush();                   // data on the disk before it returns (fsync)
+
+    // The last errno behind a failed operation, for logs that want the system's words.
+    int lastErrno() const { return lastErrno_; }
+
+    // Tests make writes fail: the hook sees the path and the record number and returns
+    // an I/O result (0 lets the write through).
+    using WriteFault = std::function<int(const QString& path, std::int64_t record)>;
+    static void setWriteFault(WriteFault fault);
+
+private:
+    int open(int flags);
+    int fail(int err);
+
+    std::size_t recordSize_;
+    QString path_;
+    int fd_ = -1;
+    std::int64_t pos_ = 0;
+    int lastErrno_ = 0;
+};
+
+bool fileExists(const QString& path);
+
+} // namespace platform

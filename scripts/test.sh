@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds and runs every test: once as a normal build and once
+# with AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero when anything fails.
+# OXA_PRESETS="default" limits the run to the named builds.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh || exit 1
+export QT_QPA_PLATFORM=offscreen
+
+status=0
+summary=()
+for preset in ${OXA_PRESETS:-default asan}; do
+  echo "=== $preset: configure and build"
+  if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset"; then
+    summary+=("$preset: BUILD FAILED")
+    status=1
+    continue
+  fi
+  echo "=== $preset: tests"
+  log=$(mktemp)
+  ctest --preset "$preset" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  line=$(grep -E 'tests passed|tests failed' "$log" | tail -n 1)
+  rm -f "$log"
+  summary+=("$preset: ${line:-no tests ran}")
+  ((rc == 0)) || status=1
+done
+
+echo
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
+exit $status

@@ -1,0 +1,28 @@
+#include "support/test_support.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+TempFolder::TempFolder() { EXPECT_TRUE(dir_.isValid()); }
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QString sourceDir() { return qEnvironmentVariable("OXA_SOURCE_DIR"); }
+QString programDir() { return qEnvironmentVariable("OXA_PROGRAM_DIR"); }
+
+} // namespace testsupport

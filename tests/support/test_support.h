@@ -1,0 +1,29 @@
+#pragma once
+// Small helpers shared by the tests: temporary folders, file contents, the source tree.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A fresh temporary folder removed at the end of the test. path() has no final slash;
+// folder() ends with one, the way the program holds its folders.
+class TempFolder {
+public:
+    TempFolder();
+    QString path() const { return dir_.path(); }
+    QString folder() const { return dir_.path() + QLatin1Char('/'); }
+    QString file(const QString& name) const { return folder() + name; }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QByteArray readFile(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// The source tree and the built program folder (set by CTest for every test).
+QString sourceDir();
+QString programDir();
+
+} // namespace testsupport
