@@ -1,0 +1,1105 @@
+#include "table.h"
+
+#include "log.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+#include <limits>
+
+namespace platform {
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+QString quoteIdentifier(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString declaredType(const FieldDef& f)
+{
+    switch (f.type) {
+    case FieldType::String: return QStringLiteral("VARCHAR(%1)").arg(f.size);
+    case FieldType::SmallInt: return QStringLiteral("SMALLINT");
+    case FieldType::Integer: return QStringLiteral("INTEGER");
+    case FieldType::Float: return QStringLiteral("DOUBLE");
+    case FieldType::Boolean: return QStringLiteral("BOOLEAN");
+    case FieldType::Date: return QStringLiteral("DATE");
+    }
+    return {};
+}
+
+QString sqlError(const QSqlError& e)
+{
+    QString t = e.databaseText();
+    if (t.isEmpty())
+        t = e.driverText();
+    return t;
+}
+
+bool isUniqueViolation(const QSqlError& e)
+{
+    // SQLITE_CONSTRAINT_UNIQUE (2067) or the primary key variant (1555).
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("2067") || code == QLatin1String("1555")
+        || e.databaseText().contains(QLatin1String("UNIQUE constraint failed"));
+}
+
+} // namespace
+
+int TableSchema::fieldIndex(const QString& field) const
+{
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(field, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QString tableStateName(TableState state)
+{
+    switch (state) {
+    case TableState::Inactive: return QStringLiteral("dsinactive");
+    case TableState::Browse: return QStringLiteral("dsbrowse");
+    case TableState::Edit: return QStringLiteral("dsedit");
+    case TableState::Insert: return QStringLiteral("dsinsert");
+    }
+    return {};
+}
+
+Table::Table(TableSchema schema, QObject* parent) : QObject(parent), schema_(std::move(schema))
+{
+    for (const QString& k : schema_.primaryKey) {
+        int i = schema_.fieldIndex(k);
+        Q_ASSERT_X(i >= 0, "Table", "a primary-key field is not a field of the table");
+        if (i >= 0)
+            keyFields_.push_back(i);
+    }
+    connection_ = QStringLiteral("oxa-table-%1").arg(++connectionCounter);
+}
+
+Table::~Table()
+{
+    for (TableQuery* q : queries_)
+        q->table_ = nullptr, q->detach();
+    queries_.clear();
+    closeConnection();
+}
+
+void Table::setPath(const QString& path)
+{
+    if (path == path_)
+        return;
+    close();
+    path_ = path;
+}
+
+bool Table::fileExists() const
+{
+    QFileInfo fi(path_);
+    return !path_.isEmpty() && fi.exists() && fi.isFile();
+}
+
+QString Table::sqlName() const { return quoteIdentifier(schema_.name); }
+
+bool Table::fail(const QString& what, const QString& detail)
+{
+    error_ = detail.isEmpty() ? what : what + QStringLiteral(": ") + detail;
+    logLine(QStringLiteral("table %1 (%2): %3").arg(schema_.name, path_, error_));
+    return false;
+}
+
+bool Table::ensureOpen(const char* op)
+{
+    if (state_ != TableState::Inactive)
+        return true;
+    return fail(QStringLiteral("%1: the table is not open").arg(QLatin1String(op)));
+}
+
+QString Table::fieldList() const
+{
+    QStringList names;
+    for (const FieldDef& f : schema_.fields)
+        names << quoteIdentifier(f.name);
+    return names.join(QLatin1String(", "));
+}
+
+QString Table::keyOrder(bool descending) const
+{
+    QStringList parts;
+    const QLatin1String dir(descending ? " DESC" : "");
+    for (int i : keyFields_)
+        parts << quoteIdentifier(schema_.fields[std::size_t(i)].name) + dir;
+    parts << QLatin1String("rowid") + dir;
+    return parts.join(QLatin1String(", "));
+}
+
+QString Table::keyTuple() const
+{
+    QStringList parts;
+    for (int i : keyFields_)
+        parts << quoteIdentifier(schema_.fields[std::size_t(i)].name);
+    parts << QStringLiteral("rowid");
+    return QLatin1Char('(') + parts.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
+QString Table::placeholders(int n) const
+{
+    QStringList p;
+    for (int i = 0; i < n; ++i)
+        p << QStringLiteral("?");
+    return QLatin1Char('(') + p.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
+void Table::closeConnection()
+{
+    qFirst_.reset();
+    qLast_.reset();
+    qNext_.reset();
+    qPrior_.reset();
+    qByRowId_.reset();
+    qInsert_.reset();
+    qUpdate_.reset();
+    qDelete_.reset();
+    qCount_.reset();
+    for (TableQuery* q : queries_)
+        q->detach();
+    if (db_.isValid()) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection_);
+    }
+    inTransaction_ = false;
+}
+
+// ---------------------------------------------------------------- the file
+
+bool Table::createTable()
+{
+    close();
+    error_.clear();
+    if (path_.isEmpty())
+        return fail(QStringLiteral("create: no file named"));
+    if (!deleteTable())
+        return false;
+
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db_.setDatabaseName(path_);
+    if (!db_.open()) {
+        QString e = sqlError(db_.lastError());
+        closeConnection();
+        return fail(QStringLiteral("cannot create %1").arg(path_), e);
+    }
+    QStringList columns;
+    for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
+        const FieldDef& f = schema_.fields[i];
+        QString c = quoteIdentifier(f.name) + QLatin1Char(' ') + declaredType(f);
+        // Statements cannot store a longer text than the cursor would.
+        if (f.type == FieldType::String)
+            c += QStringLiteral(" CHECK (length(%1) <= %2)").arg(quoteIdentifier(f.name)).arg(f.size);
+        bool isKey = std::find(keyFields_.begin(), keyFields_.end(), int(i)) != keyFields_.end();
+        if (f.required || isKey)
+            c += QStringLiteral(" NOT NULL");
+        columns << c;
+    }
+    bool ok = true;
+    QString err;
+    {
+        QSqlQuery q(db_);
+        ok = q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(sqlName(), columns.join(QLatin1String(", "))));
+        if (!ok)
+            err = sqlError(q.lastError());
+        if (ok && !keyFields_.empty()) {
+            QStringList keys;
+            for (int i : keyFields_)
+                keys << quoteIdentifier(schema_.fields[std::size_t(i)].name);
+            // Tables and indexes share one name space in the file: the index gets a prefix.
+            const QString indexName = QStringLiteral("key_")
+                + (schema_.primaryIndexName.isEmpty() ? schema_.name : schema_.primaryIndexName);
+            ok = q.exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
+                            .arg(quoteIdentifier(indexName), sqlName(), keys.join(QLatin1String(", "))));
+            if (!ok)
+                err = sqlError(q.lastError());
+        }
+    }
+    closeConnection();
+    if (!ok) {
+        QFile::remove(path_);
+        return fail(QStringLiteral("cannot create the table in %1").arg(path_), err);
+    }
+    return true;
+}
+
+bool Table::deleteTable()
+{
+    close();
+    if (path_.isEmpty())
+        return true;
+    QFileInfo fi(path_);
+    if (fi.exists() && !fi.isFile())
+        return fail(QStringLiteral("cannot delete %1").arg(path_), QStringLiteral("it is not a file"));
+    if (fi.exists() && !QFile::remove(path_))
+        return fail(QStringLiteral("cannot delete %1").arg(path_), QFile(path_).errorString());
+    // A rollback journal left by a crash belongs to the deleted file.
+    QFile::remove(path_ + QStringLiteral("-journal"));
+    return true;
+}
+
+bool Table::validateSchema()
+{
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return fail(QStringLiteral("%1 is not a table file").arg(path_), sqlError(q.lastError()));
+    q.finish();
+    q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(schema_.name);
+    if (!q.exec() || !q.next())
+        return fail(QStringLiteral("%1 is not a table file").arg(path_), sqlError(q.lastError()));
+    if (q.value(0).toInt() != 1)
+        return fail(QStringLiteral("%1 holds no table %2").arg(path_, schema_.name));
+    q.finish();
+
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(sqlName())))
+        return fail(QStringLiteral("cannot read the fields of %1").arg(path_), sqlError(q.lastError()));
+    QStringList found;
+    while (q.next())
+        found << q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
+    QStringList expected;
+    for (const FieldDef& f : schema_.fields)
+        expected << f.name + QLatin1Char(' ') + declaredType(f);
+    bool same = found.size() == expected.size();
+    for (qsizetype i = 0; same && i < found.size(); ++i)
+        same = found[i].compare(expected[i], Qt::CaseInsensitive) == 0;
+    if (!same)
+        return fail(QStringLiteral("the table in %1 has other fields than %2").arg(path_, schema_.name),
+                    QStringLiteral("expected (%1), found (%2)")
+                        .arg(expected.join(QLatin1String(", ")), found.join(QLatin1String(", "))));
+    return true;
+}
+
+bool Table::prepareStatements()
+{
+    const QString cols = QStringLiteral("rowid, ") + fieldList();
+    const QString from = QStringLiteral(" FROM ") + sqlName();
+    const int keyN = int(keyFields_.size()) + 1;
+    struct Def {
+        std::unique_ptr<QSqlQuery>* q;
+        QString sql;
+    };
+    QStringList sets;
+    for (const FieldDef& f : schema_.fields)
+        sets << quoteIdentifier(f.name) + QStringLiteral(" = ?");
+    const Def defs[] = {
+        {&qFirst_, QStringLiteral("SELECT ") + cols + from + QStringLiteral(" ORDER BY ") + keyOrder(false) + QStringLiteral(" LIMIT 1")},
+        {&qLast_, QStringLiteral("SELECT ") + cols + from + QStringLiteral(" ORDER BY ") + keyOrder(true) + QStringLiteral(" LIMIT 1")},
+        {&qNext_, QStringLiteral("SELECT ") + cols + from + QStringLiteral(" WHERE ") + keyTuple() + QStringLiteral(" > ")
+                      + placeholders(keyN) + QStringLiteral(" ORDER BY ") + keyOrder(false) + QStringLiteral(" LIMIT 1")},
+        {&qPrior_, QStringLiteral("SELECT ") + cols + from + QStringLiteral(" WHERE ") + keyTuple() + QStringLiteral(" < ")
+                       + placeholders(keyN) + QStringLiteral(" ORDER BY ") + keyOrder(true) + QStringLiteral(" LIMIT 1")},
+        {&qByRowId_, QStringLiteral("SELECT ") + cols + from + QStringLiteral(" WHERE rowid = ?")},
+        {&qInsert_, QStringLiteral("INSERT INTO ") + sqlName() + QStringLiteral(" (") + fieldList() + QStringLiteral(") VALUES ")
+                        + placeholders(int(schema_.fields.size()))},
+        {&qUpdate_, QStringLiteral("UPDATE ") + sqlName() + QStringLiteral(" SET ") + sets.join(QLatin1String(", "))
+                        + QStringLiteral(" WHERE rowid = ?")},
+        {&qDelete_, QStringLiteral("DELETE FROM ") + sqlName() + QStringLiteral(" WHERE rowid = ?")},
+        {&qCount_, QStringLiteral("SELECT count(*)") + from},
+    };
+    for (const Def& d : defs) {
+        *d.q = std::make_unique<QSqlQuery>(db_);
+        (*d.q)->setForwardOnly(true);
+        if (!(*d.q)->prepare(d.sql))
+            return fail(QStringLiteral("cannot prepare the statements of %1").arg(path_), sqlError((*d.q)->lastError()));
+    }
+    return true;
+}
+
+bool Table::open()
+{
+    close();
+    error_.clear();
+    if (path_.isEmpty())
+        return fail(QStringLiteral("open: no file named"));
+    QFileInfo fi(path_);
+    if (!fi.exists())
+        return fail(QStringLiteral("the table file %1 does not exist").arg(path_));
+    if (!fi.isFile())
+        return fail(QStringLiteral("%1 is not a table file").arg(path_), QStringLiteral("it is a folder"));
+
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db_.setDatabaseName(path_);
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db_.open()) {
+        QString e = sqlError(db_.lastError());
+        closeConnection();
+        return fail(QStringLiteral("cannot open %1").arg(path_), e);
+    }
+    {
+        // A row the program reports stored is on the disk when post returns.
+        QSqlQuery q(db_);
+        q.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    }
+    if (!validateSchema() || !prepareStatements()) {
+        QString e = error_;
+        closeConnection();
+        error_ = e;
+        return false;
+    }
+    state_ = TableState::Browse;
+    if (!first()) {
+        if (!error_.isEmpty()) {
+            QString e = error_;
+            close();
+            error_ = e;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Table::close()
+{
+    if (state_ == TableState::Inactive && !db_.isValid())
+        return;
+    if (inTransaction_)
+        db_.rollback();
+    closeConnection();
+    state_ = TableState::Inactive;
+    clearBuffer();
+    rowId_ = -1;
+    eof_ = bof_ = true;
+    modified_ = false;
+}
+
+bool Table::emptyTable()
+{
+    if (!ensureOpen("empty"))
+        return false;
+    if (state_ != TableState::Browse)
+        cancel();
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("DELETE FROM ") + sqlName()))
+        return fail(QStringLiteral("cannot empty the table"), sqlError(q.lastError()));
+    clearBuffer();
+    rowId_ = -1;
+    eof_ = bof_ = true;
+    emit rowsChanged();
+    emit cursorMoved();
+    return true;
+}
+
+bool Table::copyRowsFrom(Table& source)
+{
+    if (!ensureOpen("copy") || !source.ensureOpen("copy"))
+        return false;
+    bool same = source.schema_.fields.size() == schema_.fields.size();
+    for (std::size_t i = 0; same && i < schema_.fields.size(); ++i)
+        same = declaredType(source.schema_.fields[i]) == declaredType(schema_.fields[i])
+            && source.schema_.fields[i].name.compare(schema_.fields[i].name, Qt::CaseInsensitive) == 0;
+    if (!same)
+        return fail(QStringLiteral("copy: %1 has other fields").arg(source.path_));
+    if (state_ != TableState::Browse)
+        cancel();
+    const bool own = !inTransaction_;
+    if (own && !transaction())
+        return false;
+    bool ok = true;
+    QString err;
+    {
+        QSqlQuery del(db_);
+        ok = del.exec(QStringLiteral("DELETE FROM ") + sqlName());
+        if (!ok)
+            err = sqlError(del.lastError());
+        QSqlQuery src(source.db_);
+        src.setForwardOnly(true);
+        if (ok) {
+            ok = src.exec(QStringLiteral("SELECT ") + source.fieldList() + QStringLiteral(" FROM ") + source.sqlName()
+                          + QStringLiteral(" ORDER BY ") + source.keyOrder(false));
+            if (!ok)
+                err = sqlError(src.lastError());
+        }
+        QSqlQuery& ins = stmt(qInsert_);
+        while (ok && src.next()) {
+            for (std::size_t i = 0; i < schema_.fields.size(); ++i)
+                ins.bindValue(int(i), src.value(int(i)));
+            ok = ins.exec();
+            if (!ok)
+                err = sqlError(ins.lastError());
+        }
+        ins.finish();
+    }
+    if (!ok) {
+        if (own)
+            rollback();
+        return fail(QStringLiteral("cannot copy the rows of %1").arg(source.path_), err);
+    }
+    if (own && !commit())
+        return false;
+    emit rowsChanged();
+    first();
+    return true;
+}
+
+// ---------------------------------------------------------------- the cursor
+
+QSqlQuery& Table::stmt(std::unique_ptr<QSqlQuery>& q) { return *q; }
+
+void Table::clearBuffer()
+{
+    buffer_.assign(schema_.fields.size(), QVariant());
+    keyValues_.clear();
+}
+
+bool Table::loadRow(QSqlQuery& q, int firstColumn)
+{
+    rowId_ = q.value(firstColumn).toLongLong();
+    buffer_.resize(schema_.fields.size());
+    for (std::size_t i = 0; i < schema_.fields.size(); ++i)
+        buffer_[i] = q.value(firstColumn + 1 + int(i));
+    keyValues_.clear();
+    for (int k : keyFields_)
+        keyValues_.push_back(buffer_[std::size_t(k)]);
+    return true;
+}
+
+// Runs a prepared single-row select; true with the row loaded, false with no row (error_
+// empty) or on an error (error_ set).
+bool Table::selectOne(QSqlQuery& q)
+{
+    error_.clear();
+    if (!q.exec()) {
+        fail(QStringLiteral("cannot read the table"), sqlError(q.lastError()));
+        return false;
+    }
+    bool got = q.next();
+    if (got)
+        loadRow(q, 0);
+    q.finish();
+    return got;
+}
+
+bool Table::reloadCurrent()
+{
+    if (rowId_ < 0)
+        return false;
+    QSqlQuery& q = stmt(qByRowId_);
+    q.bindValue(0, qint64(rowId_));
+    return selectOne(q);
+}
+
+bool Table::checkBrowseMode()
+{
+    if (state_ == TableState::Edit || state_ == TableState::Insert) {
+        if (modified_)
+            return post();
+        cancel();
+    }
+    return true;
+}
+
+bool Table::first()
+{
+    if (!ensureOpen("first") || !checkBrowseMode())
+        return false;
+    bool got = selectOne(stmt(qFirst_));
+    if (!got) {
+        clearBuffer();
+        rowId_ = -1;
+    }
+    bof_ = true;
+    eof_ = !got;
+    emit cursorMoved();
+    return got;
+}
+
+bool Table::last()
+{
+    if (!ensureOpen("last") || !checkBrowseMode())
+        return false;
+    bool got = selectOne(stmt(qLast_));
+    if (!got) {
+        clearBuffer();
+        rowId_ = -1;
+    }
+    eof_ = true;
+    bof_ = !got;
+    emit cursorMoved();
+    return got;
+}
+
+bool Table::next()
+{
+    if (!ensureOpen("next") || !checkBrowseMode())
+        return false;
+    if (rowId_ < 0)
+        return first();
+    QSqlQuery& q = stmt(qNext_);
+    int i = 0;
+    for (const QVariant& v : keyValues_)
+        q.bindValue(i++, v);
+    q.bindValue(i, qint64(rowId_));
+    const std::vector<QVariant> keep = buffer_;
+    const std::vector<QVariant> keepKeys = keyValues_;
+    const std::int64_t keepId = rowId_;
+    if (selectOne(q)) {
+        bof_ = eof_ = false;
+        emit cursorMoved();
+        return true;
+    }
+    buffer_ = keep, keyValues_ = keepKeys, rowId_ = keepId;
+    if (error_.isEmpty())
+        eof_ = true;
+    return false;
+}
+
+bool Table::prior()
+{
+    if (!ensureOpen("prior") || !checkBrowseMode())
+        return false;
+    if (rowId_ < 0)
+        return last();
+    QSqlQuery& q = stmt(qPrior_);
+    int i = 0;
+    for (const QVariant& v : keyValues_)
+        q.bindValue(i++, v);
+    q.bindValue(i, qint64(rowId_));
+    const std::vector<QVariant> keep = buffer_;
+    const std::vector<QVariant> keepKeys = keyValues_;
+    const std::int64_t keepId = rowId_;
+    if (selectOne(q)) {
+        bof_ = eof_ = false;
+        emit cursorMoved();
+        return true;
+    }
+    buffer_ = keep, keyValues_ = keepKeys, rowId_ = keepId;
+    if (error_.isEmpty())
+        bof_ = true;
+    return false;
+}
+
+std::int64_t Table::rowCount()
+{
+    if (!ensureOpen("count"))
+        return 0;
+    QSqlQuery& q = stmt(qCount_);
+    if (!q.exec() || !q.next()) {
+        fail(QStringLiteral("cannot count the rows"), sqlError(q.lastError()));
+        return 0;
+    }
+    std::int64_t n = q.value(0).toLongLong();
+    q.finish();
+    return n;
+}
+
+bool Table::findKey(const QVariantList& values)
+{
+    if (!ensureOpen("find") || !checkBrowseMode())
+        return false;
+    if (values.isEmpty() || values.size() > qsizetype(keyFields_.size()))
+        return fail(QStringLiteral("find: %1 key values for a key of %2 fields").arg(values.size()).arg(keyFields_.size()));
+    QStringList conds;
+    QVariantList bound;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const FieldDef& f = schema_.fields[std::size_t(keyFields_[std::size_t(i)])];
+        QVariant s = toStored(f, values[i]);
+        if (!s.isValid() && !values[i].isNull())
+            return fail(QStringLiteral("find: %1 is no value for the field %2").arg(values[i].toString(), f.name));
+        conds << quoteIdentifier(f.name) + QStringLiteral(" = ?");
+        bound << s;
+    }
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT rowid, ") + fieldList() + QStringLiteral(" FROM ") + sqlName() + QStringLiteral(" WHERE ")
+              + conds.join(QLatin1String(" AND ")) + QStringLiteral(" ORDER BY ") + keyOrder(false) + QStringLiteral(" LIMIT 1"));
+    for (qsizetype i = 0; i < bound.size(); ++i)
+        q.bindValue(int(i), bound[i]);
+    error_.clear();
+    if (!q.exec())
+        return fail(QStringLiteral("cannot search the table"), sqlError(q.lastError()));
+    if (!q.next())
+        return false;
+    loadRow(q, 0);
+    bof_ = eof_ = false;
+    emit cursorMoved();
+    return true;
+}
+
+bool Table::findNearest(const QVariantList& values)
+{
+    if (!ensureOpen("find") || !checkBrowseMode())
+        return false;
+    if (values.isEmpty() || values.size() > qsizetype(keyFields_.size()))
+        return fail(QStringLiteral("find: %1 key values for a key of %2 fields").arg(values.size()).arg(keyFields_.size()));
+    QStringList cols, marks;
+    QVariantList bound;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const FieldDef& f = schema_.fields[std::size_t(keyFields_[std::size_t(i)])];
+        QVariant s = toStored(f, values[i]);
+        if (!s.isValid())
+            return fail(QStringLiteral("find: %1 is no value for the field %2").arg(values[i].toString(), f.name));
+        cols << quoteIdentifier(f.name);
+        marks << QStringLiteral("?");
+        bound << s;
+    }
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT rowid, ") + fieldList() + QStringLiteral(" FROM ") + sqlName() + QStringLiteral(" WHERE (")
+              + cols.join(QLatin1String(", ")) + QStringLiteral(") >= (") + marks.join(QLatin1String(", "))
+              + QStringLiteral(") ORDER BY ") + keyOrder(false) + QStringLiteral(" LIMIT 1"));
+    for (qsizetype i = 0; i < bound.size(); ++i)
+        q.bindValue(int(i), bound[i]);
+    error_.clear();
+    if (!q.exec())
+        return fail(QStringLiteral("cannot search the table"), sqlError(q.lastError()));
+    if (q.next()) {
+        loadRow(q, 0);
+        bof_ = eof_ = false;
+        emit cursorMoved();
+        return true;
+    }
+    q.finish();
+    last();
+    eof_ = true;
+    return false;
+}
+
+bool Table::gotoRowId(std::int64_t id)
+{
+    if (!ensureOpen("go to row") || !checkBrowseMode())
+        return false;
+    if (id == rowId_ && id >= 0)
+        return true;
+    const std::vector<QVariant> keep = buffer_;
+    const std::vector<QVariant> keepKeys = keyValues_;
+    const std::int64_t keepId = rowId_;
+    QSqlQuery& q = stmt(qByRowId_);
+    q.bindValue(0, qint64(id));
+    if (!selectOne(q)) {
+        buffer_ = keep, keyValues_ = keepKeys, rowId_ = keepId;
+        return false;
+    }
+    bof_ = eof_ = false;
+    emit cursorMoved();
+    return true;
+}
+
+// ---------------------------------------------------------------- the row buffer
+
+bool Table::append()
+{
+    if (!ensureOpen("append") || !checkBrowseMode())
+        return false;
+    rowIdBeforeAppend_ = rowId_;
+    buffer_.assign(schema_.fields.size(), QVariant());
+    state_ = TableState::Insert;
+    modified_ = false;
+    return true;
+}
+
+bool Table::edit()
+{
+    if (!ensureOpen("edit"))
+        return false;
+    if (state_ == TableState::Edit || state_ == TableState::Insert)
+        return true;
+    if (rowId_ < 0)
+        return fail(QStringLiteral("edit: there is no current row"));
+    state_ = TableState::Edit;
+    modified_ = false;
+    return true;
+}
+
+bool Table::post()
+{
+    if (!ensureOpen("post"))
+        return false;
+    if (state_ != TableState::Edit && state_ != TableState::Insert)
+        return fail(QStringLiteral("post: the table is not in edit or insert state"));
+    for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
+        const FieldDef& f = schema_.fields[i];
+        const bool isKey = std::find(keyFields_.begin(), keyFields_.end(), int(i)) != keyFields_.end();
+        const bool empty = buffer_[i].isNull() || (f.type == FieldType::String && buffer_[i].toString().isEmpty());
+        if (f.required && empty)
+            return fail(QStringLiteral("post: the field %1 needs a value").arg(f.name));
+        if (isKey && buffer_[i].isNull()) {
+            if (f.type == FieldType::String)
+                buffer_[i] = QStringLiteral(""); // an empty text, not a null one
+            else
+                return fail(QStringLiteral("post: the key field %1 needs a value").arg(f.name));
+        }
+    }
+    QSqlQuery& q = stmt(state_ == TableState::Insert ? qInsert_ : qUpdate_);
+    for (std::size_t i = 0; i < buffer_.size(); ++i)
+        q.bindValue(int(i), buffer_[i]);
+    if (state_ == TableState::Edit)
+        q.bindValue(int(buffer_.size()), qint64(rowId_));
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        q.finish();
+        if (isUniqueViolation(e)) {
+            QStringList key;
+            for (int k : keyFields_)
+                key << buffer_[std::size_t(k)].toString();
+            return fail(QStringLiteral("key violation: a row with the key (%1) exists already").arg(key.join(QLatin1String(", "))));
+        }
+        return fail(QStringLiteral("cannot store the row"), sqlError(e));
+    }
+    if (state_ == TableState::Insert) {
+        rowId_ = q.lastInsertId().toLongLong();
+    } else if (q.numRowsAffected() == 0) {
+        q.finish();
+        return fail(QStringLiteral("post: the row being edited is gone"));
+    }
+    q.finish();
+    state_ = TableState::Browse;
+    modified_ = false;
+    reloadCurrent();
+    bof_ = eof_ = false;
+    emit rowsChanged();
+    emit cursorMoved();
+    return true;
+}
+
+void Table::cancel()
+{
+    if (state_ == TableState::Insert) {
+        state_ = TableState::Browse;
+        modified_ = false;
+        rowId_ = -1;
+        if (rowIdBeforeAppend_ >= 0) {
+            rowId_ = rowIdBeforeAppend_;
+            if (!reloadCurrent()) {
+                rowId_ = -1;
+                first();
+                return;
+            }
+        } else {
+            clearBuffer();
+        }
+        emit cursorMoved();
+    } else if (state_ == TableState::Edit) {
+        state_ = TableState::Browse;
+        modified_ = false;
+        reloadCurrent();
+        emit cursorMoved();
+    }
+}
+
+bool Table::deleteRow()
+{
+    if (!ensureOpen("delete"))
+        return false;
+    if (state_ == TableState::Insert) {
+        cancel();
+        return true;
+    }
+    if (state_ == TableState::Edit)
+        cancel();
+    if (rowId_ < 0)
+        return fail(QStringLiteral("delete: there is no current row"));
+    QSqlQuery& d = stmt(qDelete_);
+    d.bindValue(0, qint64(rowId_));
+    if (!d.exec())
+        return fail(QStringLiteral("cannot delete the row"), sqlError(d.lastError()));
+    d.finish();
+    // The cursor goes to the row after the deleted one, or before it at the end.
+    QSqlQuery& n = stmt(qNext_);
+    int i = 0;
+    for (const QVariant& v : keyValues_)
+        n.bindValue(i++, v);
+    n.bindValue(i, qint64(rowId_));
+    if (selectOne(n)) {
+        bof_ = eof_ = false;
+    } else {
+        QSqlQuery& p = stmt(qPrior_);
+        i = 0;
+        for (const QVariant& v : keyValues_)
+            p.bindValue(i++, v);
+        p.bindValue(i, qint64(rowId_));
+        if (selectOne(p)) {
+            bof_ = false;
+            eof_ = true;
+        } else {
+            clearBuffer();
+            rowId_ = -1;
+            bof_ = eof_ = true;
+        }
+    }
+    emit rowsChanged();
+    emit cursorMoved();
+    return true;
+}
+
+QVariant Table::toStored(const FieldDef& f, const QVariant& v) const
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    bool ok = true;
+    switch (f.type) {
+    case FieldType::String: {
+        QString s = v.toString().left(f.size);
+        if (s.isNull())
+            s = QStringLiteral(""); // an empty text, which binds as text, not as null
+        return s;
+    }
+    case FieldType::SmallInt:
+    case FieldType::Integer: {
+        const qlonglong n = v.toLongLong(&ok);
+        const qlonglong lo = f.type == FieldType::SmallInt ? std::numeric_limits<std::int16_t>::min()
+                                                           : std::numeric_limits<std::int32_t>::min();
+        const qlonglong hi = f.type == FieldType::SmallInt ? std::numeric_limits<std::int16_t>::max()
+                                                           : std::numeric_limits<std::int32_t>::max();
+        if (!ok || n < lo || n > hi)
+            return {};
+        return n;
+    }
+    case FieldType::Float: {
+        const double d = v.toDouble(&ok);
+        return ok ? QVariant(d) : QVariant();
+    }
+    case FieldType::Boolean: return qlonglong(v.toBool() ? 1 : 0);
+    case FieldType::Date: {
+        QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString(), Qt::ISODate);
+        if (v.typeId() == QMetaType::QDateTime)
+            d = v.toDateTime().date();
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+    }
+    }
+    return {};
+}
+
+QVariant Table::fromStored(const FieldDef& f, const QVariant& v) const
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (f.type) {
+    case FieldType::String: return v.toString();
+    case FieldType::SmallInt:
+    case FieldType::Integer: return v.toInt();
+    case FieldType::Float: return v.toDouble();
+    case FieldType::Boolean: return v.toLongLong() != 0;
+    case FieldType::Date: {
+        QDate d = QDate::fromString(v.toString(), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    }
+    return {};
+}
+
+QVariant Table::value(const QString& field) const
+{
+    const int i = schema_.fieldIndex(field);
+    if (i < 0 || std::size_t(i) >= buffer_.size())
+        return {};
+    return fromStored(schema_.fields[std::size_t(i)], buffer_[std::size_t(i)]);
+}
+
+QString Table::stringValue(const QString& field) const { return value(field).toString(); }
+std::int32_t Table::intValue(const QString& field) const { return value(field).toInt(); }
+double Table::floatValue(const QString& field) const { return value(field).toDouble(); }
+bool Table::boolValue(const QString& field) const { return value(field).toBool(); }
+QDate Table::dateValue(const QString& field) const { return value(field).toDate(); }
+
+bool Table::isNull(const QString& field) const
+{
+    const QVariant v = value(field);
+    return !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+bool Table::setValue(const QString& field, const QVariant& v)
+{
+    if (!ensureOpen("set field"))
+        return false;
+    if (state_ != TableState::Edit && state_ != TableState::Insert)
+        return fail(QStringLiteral("set %1: the table is not in edit or insert state").arg(field));
+    const int i = schema_.fieldIndex(field);
+    if (i < 0)
+        return fail(QStringLiteral("there is no field %1").arg(field));
+    const FieldDef& f = schema_.fields[std::size_t(i)];
+    QVariant s = toStored(f, v);
+    if (!s.isValid() && v.isValid() && !v.isNull())
+        return fail(QStringLiteral("%1 is no value for the field %2").arg(v.toString(), f.name));
+    buffer_[std::size_t(i)] = s;
+    modified_ = true;
+    return true;
+}
+
+// ---------------------------------------------------------------- transactions
+
+bool Table::transaction()
+{
+    if (!ensureOpen("transaction"))
+        return false;
+    if (inTransaction_)
+        return fail(QStringLiteral("a transaction is running already"));
+    if (!db_.transaction())
+        return fail(QStringLiteral("cannot start a transaction"), sqlError(db_.lastError()));
+    inTransaction_ = true;
+    return true;
+}
+
+bool Table::commit()
+{
+    if (!inTransaction_)
+        return fail(QStringLiteral("commit: no transaction is running"));
+    if (!db_.commit())
+        return fail(QStringLiteral("cannot commit"), sqlError(db_.lastError()));
+    inTransaction_ = false;
+    return true;
+}
+
+bool Table::rollback()
+{
+    if (!inTransaction_)
+        return fail(QStringLiteral("rollback: no transaction is running"));
+    if (state_ != TableState::Browse)
+        cancel();
+    const bool ok = db_.rollback();
+    inTransaction_ = false;
+    if (!ok)
+        return fail(QStringLiteral("cannot roll back"), sqlError(db_.lastError()));
+    afterStatement(true);
+    return true;
+}
+
+void Table::afterStatement(bool changedRows)
+{
+    if (!changedRows)
+        return;
+    if (state_ == TableState::Browse) {
+        if (rowId_ >= 0 && !reloadCurrent()) {
+            // The current row is gone: the next row after its key, else the last.
+            QSqlQuery& n = stmt(qNext_);
+            int i = 0;
+            for (const QVariant& v : keyValues_)
+                n.bindValue(i++, v);
+            n.bindValue(i, qint64(rowId_));
+            if (!selectOne(n) && !selectOne(stmt(qLast_))) {
+                clearBuffer();
+                rowId_ = -1;
+                bof_ = eof_ = true;
+            }
+        } else if (rowId_ < 0) {
+            if (selectOne(stmt(qFirst_)))
+                bof_ = true, eof_ = false;
+        }
+    }
+    emit rowsChanged();
+    emit cursorMoved();
+}
+
+// ---------------------------------------------------------------- TableQuery
+
+TableQuery::TableQuery(Table& table) : table_(&table) { table_->registerQuery(this); }
+
+TableQuery::~TableQuery()
+{
+    q_.reset();
+    if (table_)
+        table_->unregisterQuery(this);
+}
+
+void TableQuery::detach()
+{
+    q_.reset();
+    columnFields_.clear();
+}
+
+bool TableQuery::prepare(const QString& statement)
+{
+    error_.clear();
+    q_.reset();
+    columnFields_.clear();
+    if (!table_ || !table_->isOpen()) {
+        error_ = QStringLiteral("the table of the statement is not open");
+        return false;
+    }
+    QString sql = statement;
+    sql.replace(QLatin1String("{table}"), table_->sqlName());
+    q_ = std::make_unique<QSqlQuery>(table_->db_);
+    q_->setForwardOnly(true);
+    if (!q_->prepare(sql)) {
+        error_ = sqlError(q_->lastError());
+        logLine(QStringLiteral("statement on %1 refused: %2").arg(table_->path_, error_));
+        return false;
+    }
+    return true;
+}
+
+void TableQuery::bind(const QString& name, const QVariant& value)
+{
+    if (!q_)
+        return;
+    QVariant v = value;
+    if (v.typeId() == QMetaType::QDate)
+        v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
+    else if (v.typeId() == QMetaType::Bool)
+        v = qlonglong(v.toBool() ? 1 : 0);
+    q_->bindValue(name, v);
+}
+
+bool TableQuery::exec()
+{
+    error_.clear();
+    if (!q_ || !table_ || !table_->isOpen()) {
+        error_ = QStringLiteral("the statement is not prepared or its table is closed");
+        return false;
+    }
+    if (!q_->exec()) {
+        error_ = sqlError(q_->lastError());
+        logLine(QStringLiteral("statement on %1 failed: %2").arg(table_->path_, error_));
+        return false;
+    }
+    columnFields_.clear();
+    select_ = q_->isSelect();
+    if (select_) {
+        const QSqlRecord r = q_->record();
+        for (int i = 0; i < r.count(); ++i)
+            columnFields_.push_back(table_->schema_.fieldIndex(r.fieldName(i)));
+    } else {
+        table_->afterStatement(q_->numRowsAffected() != 0);
+    }
+    return true;
+}
+
+bool TableQuery::next() { return q_ && select_ && q_->next(); }
+
+QVariant TableQuery::convert(int column, const QVariant& v) const
+{
+    if (column < 0 || std::size_t(column) >= columnFields_.size() || columnFields_[std::size_t(column)] < 0)
+        return v;
+    return table_->fromStored(table_->schema_.fields[std::size_t(columnFields_[std::size_t(column)])], v);
+}
+
+QVariant TableQuery::value(int column) const
+{
+    if (!q_)
+        return {};
+    return convert(column, q_->value(column));
+}
+
+QVariant TableQuery::value(const QString& column) const
+{
+    if (!q_)
+        return {};
+    const int i = q_->record().indexOf(column);
+    return i < 0 ? QVariant() : convert(i, q_->value(i));
+}
+
+int TableQuery::columnCount() const { return q_ ? q_->record().count() : 0; }
+
+QString TableQuery::columnName(int column) const { return q_ ? q_->record().fieldName(column) : QString(); }
+
+int TableQuery::rowsAffected() const { return q_ ? q_->numRowsAffected() : -1; }
+
+void TableQuery::finish()
+{
+    if (q_)
+        q_->finish();
+}
+
+} // namespace platform

@@ -1,0 +1,565 @@
+#include "platform/table.h"
+#include "platform/table_model.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using platform::FieldType;
+using platform::Table;
+using platform::TableQuery;
+using platform::TableSchema;
+using platform::TableState;
+
+namespace {
+
+// A table shaped like the register: a key of three fields over serial, text and date.
+TableSchema registerLike()
+{
+    return TableSchema{
+        QStringLiteral("ident"),
+        {
+            {QStringLiteral("VcOXA"), FieldType::Integer},
+            {QStringLiteral("Identifikace"), FieldType::String, 20},
+            {QStringLiteral("Datum"), FieldType::Date},
+            {QStringLiteral("Nasmazani"), FieldType::String, 3},
+            {QStringLiteral("Trafo"), FieldType::SmallInt},
+            {QStringLiteral("Platny"), FieldType::Boolean},
+            {QStringLiteral("Vykon"), FieldType::Float},
+        },
+        QStringLiteral("ident"),
+        {QStringLiteral("VcOXA"), QStringLiteral("Identifikace"), QStringLiteral("Datum")},
+    };
+}
+
+// A table shaped like an index table: one required text key.
+TableSchema indexLike()
+{
+    return TableSchema{
+        QStringLiteral("idx"),
+        {
+            {QStringLiteral("Identifikace"), FieldType::String, 20, true},
+            {QStringLiteral("Celkem"), FieldType::Integer},
+        },
+        QStringLiteral("Identifindex"),
+        {QStringLiteral("Identifikace")},
+    };
+}
+
+struct Row {
+    int serial;
+    const char* ident;
+    QDate date;
+};
+
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        table.setPath(tmp.file("IDENT.DB"));
+        ASSERT_TRUE(table.createTable()) << table.errorText().toStdString();
+        ASSERT_TRUE(table.open()) << table.errorText().toStdString();
+    }
+
+    void put(const Row& r)
+    {
+        ASSERT_TRUE(table.append());
+        ASSERT_TRUE(table.setValue(QStringLiteral("VcOXA"), r.serial));
+        ASSERT_TRUE(table.setValue(QStringLiteral("Identifikace"), QString::fromUtf8(r.ident)));
+        ASSERT_TRUE(table.setValue(QStringLiteral("Datum"), r.date));
+        ASSERT_TRUE(table.post()) << table.errorText().toStdString();
+    }
+
+    // "serial/ident" of the current row.
+    std::string here() const
+    {
+        return (QString::number(table.intValue(QStringLiteral("VcOXA"))) + QLatin1Char('/')
+                + table.stringValue(QStringLiteral("Identifikace")))
+            .toStdString();
+    }
+
+    std::vector<std::string> walk()
+    {
+        std::vector<std::string> out;
+        table.first();
+        while (!table.eof()) {
+            out.push_back(here());
+            table.next();
+        }
+        return out;
+    }
+
+    testsupport::TempFolder tmp;
+    Table table{registerLike()};
+    const QDate d1{2001, 5, 1};
+    const QDate d2{2001, 5, 2};
+};
+
+TEST_F(TableTest, RowsComeInKeyOrderWithEndMarks)
+{
+    EXPECT_TRUE(table.eof());
+    EXPECT_TRUE(table.bof());
+    EXPECT_FALSE(table.first()); // empty table
+    for (const Row& r : {Row{300, "C", d1}, Row{100, "B", d1}, Row{200, "A", d1}, Row{100, "A", d2}, Row{100, "A", d1}})
+        put(r);
+    EXPECT_EQ(table.rowCount(), 5);
+    EXPECT_EQ(walk(), (std::vector<std::string>{"100/A", "100/A", "100/B", "200/A", "300/C"}));
+    // The two 100/A rows are ordered by date.
+    ASSERT_TRUE(table.first());
+    EXPECT_TRUE(table.bof());
+    EXPECT_EQ(table.dateValue(QStringLiteral("Datum")), d1);
+    ASSERT_TRUE(table.next());
+    EXPECT_EQ(table.dateValue(QStringLiteral("Datum")), d2);
+
+    ASSERT_TRUE(table.last());
+    EXPECT_TRUE(table.eof());
+    EXPECT_EQ(here(), "300/C");
+    EXPECT_FALSE(table.next());
+    EXPECT_TRUE(table.eof());
+    EXPECT_EQ(here(), "300/C"); // stays on the last row
+    ASSERT_TRUE(table.prior());
+    EXPECT_FALSE(table.eof());
+    EXPECT_EQ(here(), "200/A");
+    table.first();
+    EXPECT_FALSE(table.prior());
+    EXPECT_TRUE(table.bof());
+    EXPECT_EQ(here(), "100/A");
+}
+
+TEST_F(TableTest, FindByKeyExactPartialAndNearest)
+{
+    for (const Row& r : {Row{100, "A", d1}, Row{200, "B", d1}, Row{200, "C", d2}, Row{400, "D", d1}})
+        put(r);
+
+    struct Case {
+        const char* what;
+        QVariantList key;
+        bool nearest;
+        bool found;
+        std::string at;
+        bool eof;
+    };
+    const Case cases[] = {
+        {"exact, whole key", {200, "C", d2}, false, true, "200/C", false},
+        {"exact, first field only: the first row of the serial", {200}, false, true, "200/B", false},
+        {"exact, two fields", {200, "C"}, false, true, "200/C", false},
+        {"exact, missing: the cursor does not move", {300}, false, false, "100/A", false},
+        {"nearest between keys", {300}, true, true, "400/D", false},
+        {"nearest on a key", {200, "B"}, true, true, "200/B", false},
+        {"nearest below every key", {-5}, true, true, "100/A", false},
+        {"nearest beyond every key: the last row, end of table", {500}, true, false, "400/D", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        table.first();
+        EXPECT_EQ(c.nearest ? table.findNearest(c.key) : table.findKey(c.key), c.found);
+        EXPECT_EQ(here(), c.at);
+        EXPECT_EQ(table.eof(), c.eof);
+    }
+    // More values than key fields is an error, not a crash.
+    EXPECT_FALSE(table.findKey({1, "x", d1, 4}));
+    EXPECT_FALSE(table.errorText().isEmpty());
+}
+
+TEST_F(TableTest, EditPostCancelAndPostOnMove)
+{
+    put({100, "A", d1});
+    put({200, "B", d1});
+
+    // Cancel of an edit restores the stored values.
+    ASSERT_TRUE(table.findKey({100}));
+    ASSERT_TRUE(table.edit());
+    ASSERT_TRUE(table.setValue(QStringLiteral("Nasmazani"), QStringLiteral("ANO")));
+    table.cancel();
+    EXPECT_EQ(table.state(), TableState::Browse);
+    EXPECT_TRUE(table.isNull(QStringLiteral("Nasmazani")));
+
+    // A changed key moves the row to its new place in the order.
+    ASSERT_TRUE(table.edit());
+    ASSERT_TRUE(table.setValue(QStringLiteral("VcOXA"), 300));
+    ASSERT_TRUE(table.post());
+    EXPECT_EQ(here(), "300/A");
+    EXPECT_EQ(walk(), (std::vector<std::string>{"200/B", "300/A"}));
+
+    // Cancel of an append returns to the row that was current.
+    ASSERT_TRUE(table.findKey({200}));
+    ASSERT_TRUE(table.append());
+    EXPECT_TRUE(table.hasRow());
+    ASSERT_TRUE(table.setValue(QStringLiteral("VcOXA"), 250));
+    table.cancel();
+    EXPECT_EQ(here(), "200/B");
+    EXPECT_EQ(table.rowCount(), 2);
+
+    // A pending row with changes is stored by moving to another row; one without
+    // changes is dropped.
+    ASSERT_TRUE(table.append());
+    ASSERT_TRUE(table.setValue(QStringLiteral("VcOXA"), 150));
+    ASSERT_TRUE(table.setValue(QStringLiteral("Datum"), d1));
+    ASSERT_TRUE(table.next());
+    EXPECT_EQ(table.state(), TableState::Browse);
+    EXPECT_EQ(here(), "200/B"); // the stored row 150 was current, next is 200
+    ASSERT_TRUE(table.append());
+    ASSERT_TRUE(table.first());
+    EXPECT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(walk(), (std::vector<std::string>{"150/", "200/B", "300/A"}));
+
+    // Fields are set only in edit or insert state.
+    EXPECT_FALSE(table.setValue(QStringLiteral("VcOXA"), 1));
+    EXPECT_FALSE(table.post());
+}
+
+TEST_F(TableTest, KeyViolationIsRefusedAndLeavesTheRowPending)
+{
+    put({100, "A", d1});
+    ASSERT_TRUE(table.append());
+    table.setValue(QStringLiteral("VcOXA"), 100);
+    table.setValue(QStringLiteral("Identifikace"), QStringLiteral("A"));
+    table.setValue(QStringLiteral("Datum"), d1);
+    EXPECT_FALSE(table.post());
+    EXPECT_TRUE(table.errorText().contains(QStringLiteral("key violation"))) << table.errorText().toStdString();
+    EXPECT_EQ(table.state(), TableState::Insert);
+    // A move cannot post it either, and does not move.
+    EXPECT_FALSE(table.first());
+    EXPECT_EQ(table.state(), TableState::Insert);
+    table.cancel();
+    EXPECT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(here(), "100/A");
+}
+
+TEST_F(TableTest, FieldValuesAreNormalisedAndChecked)
+{
+    ASSERT_TRUE(table.append());
+    EXPECT_TRUE(table.setValue(QStringLiteral("VcOXA"), 7));
+    // Texts are cut to the field's size, keeping trailing blanks and cp1250 letters.
+    EXPECT_TRUE(table.setValue(QStringLiteral("Identifikace"), QStringLiteral("Žluťoučký kůň 123456789")));
+    EXPECT_TRUE(table.setValue(QStringLiteral("Nasmazani"), QStringLiteral("NE ")));
+    EXPECT_TRUE(table.setValue(QStringLiteral("Datum"), QDate(2099, 12, 31)));
+    EXPECT_TRUE(table.setValue(QStringLiteral("Platny"), true));
+    EXPECT_TRUE(table.setValue(QStringLiteral("Vykon"), 0.5));
+    EXPECT_TRUE(table.setValue(QStringLiteral("Trafo"), -32768));
+    EXPECT_FALSE(table.setValue(QStringLiteral("Trafo"), 32768));
+    EXPECT_FALSE(table.setValue(QStringLiteral("VcOXA"), qlonglong(1) << 31));
+    EXPECT_FALSE(table.setValue(QStringLiteral("VcOXA"), QStringLiteral("12a")));
+    EXPECT_FALSE(table.setValue(QStringLiteral("Datum"), QStringLiteral("31.02.2001")));
+    EXPECT_FALSE(table.setValue(QStringLiteral("NoSuchField"), 1));
+    ASSERT_TRUE(table.post()) << table.errorText().toStdString();
+
+    table.close();
+    ASSERT_TRUE(table.open());
+    EXPECT_EQ(table.intValue(QStringLiteral("VcOXA")), 7);
+    EXPECT_EQ(table.stringValue(QStringLiteral("Identifikace")), QStringLiteral("Žluťoučký kůň 123456"));
+    EXPECT_EQ(table.stringValue(QStringLiteral("Nasmazani")), QStringLiteral("NE "));
+    EXPECT_EQ(table.dateValue(QStringLiteral("Datum")), QDate(2099, 12, 31));
+    EXPECT_TRUE(table.boolValue(QStringLiteral("Platny")));
+    EXPECT_DOUBLE_EQ(table.floatValue(QStringLiteral("Vykon")), 0.5);
+    EXPECT_EQ(table.intValue(QStringLiteral("Trafo")), -32768);
+
+    // A key field without a value: an empty text is a value, a missing number is not.
+    ASSERT_TRUE(table.append());
+    table.setValue(QStringLiteral("Identifikace"), QStringLiteral("X"));
+    table.setValue(QStringLiteral("Datum"), d1);
+    EXPECT_FALSE(table.post());
+    table.setValue(QStringLiteral("VcOXA"), 8);
+    table.setValue(QStringLiteral("Identifikace"), QString());
+    EXPECT_TRUE(table.post()) << table.errorText().toStdString();
+    EXPECT_TRUE(table.isNull(QStringLiteral("Identifikace")));
+}
+
+TEST(TableRequired, RequiredTextNeedsAValue)
+{
+    testsupport::TempFolder tmp;
+    Table t(indexLike());
+    t.setPath(tmp.file("X.DB"));
+    ASSERT_TRUE(t.createTable());
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.append());
+    t.setValue(QStringLiteral("Celkem"), 1);
+    EXPECT_FALSE(t.post());
+    t.setValue(QStringLiteral("Identifikace"), QString());
+    EXPECT_FALSE(t.post());
+    t.setValue(QStringLiteral("Identifikace"), QStringLiteral(" "));
+    EXPECT_TRUE(t.post());
+}
+
+TEST_F(TableTest, ValuesReachStatementsOnlyAsData)
+{
+    const QString evil = QStringLiteral("x');DROP TABLE ident");
+    put({1, "x');DROP TABLE ident", d1});
+    put({2, "\"; DELETE FROM ident", d1});
+
+    TableQuery q(table);
+    ASSERT_TRUE(q.prepare(QStringLiteral("SELECT VcOXA, Datum FROM {table} WHERE Identifikace = :id")));
+    q.bind(QStringLiteral(":id"), evil);
+    ASSERT_TRUE(q.exec()) << q.errorText().toStdString();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(QStringLiteral("VcOXA")).toInt(), 1);
+    EXPECT_EQ(q.value(1).toDate(), d1); // a date field comes back as a date
+    EXPECT_FALSE(q.next());
+
+    // An update statement with bound values; the cursor's row is reloaded.
+    ASSERT_TRUE(table.findKey({2}));
+    TableQuery u(table);
+    ASSERT_TRUE(u.prepare(QStringLiteral("UPDATE {table} SET Nasmazani = :v WHERE VcOXA = :s")));
+    u.bind(QStringLiteral(":v"), QStringLiteral("NE'"));
+    u.bind(QStringLiteral(":s"), 2);
+    ASSERT_TRUE(u.exec());
+    EXPECT_EQ(u.rowsAffected(), 1);
+    EXPECT_EQ(table.stringValue(QStringLiteral("Nasmazani")), QStringLiteral("NE'"));
+    // A statement cannot put a longer text into a field than the field holds.
+    u.bind(QStringLiteral(":v"), QStringLiteral("ANO'--"));
+    EXPECT_FALSE(u.exec());
+    EXPECT_EQ(table.stringValue(QStringLiteral("Nasmazani")), QStringLiteral("NE'"));
+
+    // A date bound as a date compares with the stored dates.
+    TableQuery dq(table);
+    ASSERT_TRUE(dq.prepare(QStringLiteral("SELECT count(*) FROM {table} WHERE Datum = :d")));
+    dq.bind(QStringLiteral(":d"), d1);
+    ASSERT_TRUE(dq.exec());
+    ASSERT_TRUE(dq.next());
+    EXPECT_EQ(dq.value(0).toInt(), 2);
+
+    EXPECT_EQ(table.rowCount(), 2);
+    ASSERT_TRUE(table.findKey({1, evil}));
+    EXPECT_EQ(table.stringValue(QStringLiteral("Identifikace")), evil);
+
+    // A faulty statement is an error, not a crash.
+    TableQuery bad(table);
+    EXPECT_FALSE(bad.prepare(QStringLiteral("SELEC nothing")));
+    EXPECT_FALSE(bad.errorText().isEmpty());
+    EXPECT_FALSE(bad.exec());
+}
+
+TEST_F(TableTest, DeleteMovesToTheNextRowOrThePrior)
+{
+    for (int s : {1, 2, 3})
+        put({s, "A", d1});
+    ASSERT_TRUE(table.findKey({2}));
+    ASSERT_TRUE(table.deleteRow());
+    EXPECT_EQ(here(), "3/A");
+    ASSERT_TRUE(table.deleteRow());
+    EXPECT_EQ(here(), "1/A");
+    EXPECT_TRUE(table.eof());
+    ASSERT_TRUE(table.deleteRow());
+    EXPECT_FALSE(table.hasRow());
+    EXPECT_TRUE(table.eof() && table.bof());
+    EXPECT_FALSE(table.deleteRow());
+    EXPECT_EQ(table.rowCount(), 0);
+}
+
+TEST_F(TableTest, TransactionsKeepAllOrNothing)
+{
+    put({1, "A", d1});
+    ASSERT_TRUE(table.transaction());
+    put({2, "B", d1});
+    put({3, "C", d1});
+    EXPECT_EQ(table.rowCount(), 3);
+    ASSERT_TRUE(table.rollback());
+    EXPECT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(here(), "1/A"); // the cursor left the vanished row
+
+    ASSERT_TRUE(table.transaction());
+    EXPECT_FALSE(table.transaction()); // no nesting
+    put({4, "D", d1});
+    ASSERT_TRUE(table.commit());
+    EXPECT_FALSE(table.commit());
+
+    // A transaction open when the table closes is rolled back.
+    ASSERT_TRUE(table.transaction());
+    put({5, "E", d1});
+    table.close();
+    ASSERT_TRUE(table.open());
+    EXPECT_EQ(walk(), (std::vector<std::string>{"1/A", "4/D"}));
+}
+
+TEST_F(TableTest, EmptyCopyAndDelete)
+{
+    put({1, "A", d1});
+    put({2, "B", d1});
+    Table backup(registerLike());
+    backup.setPath(tmp.file("identbak.db"));
+    ASSERT_TRUE(backup.createTable());
+    ASSERT_TRUE(backup.open());
+    ASSERT_TRUE(backup.copyRowsFrom(table));
+    EXPECT_EQ(backup.rowCount(), 2);
+    ASSERT_TRUE(table.emptyTable());
+    EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_FALSE(table.hasRow());
+    ASSERT_TRUE(table.copyRowsFrom(backup));
+    EXPECT_EQ(walk(), (std::vector<std::string>{"1/A", "2/B"}));
+
+    Table other(indexLike());
+    other.setPath(tmp.file("other.db"));
+    ASSERT_TRUE(other.createTable());
+    ASSERT_TRUE(other.open());
+    EXPECT_FALSE(table.copyRowsFrom(other)); // other fields
+    EXPECT_EQ(table.rowCount(), 2);
+
+    ASSERT_TRUE(backup.deleteTable());
+    EXPECT_FALSE(backup.fileExists());
+    EXPECT_FALSE(backup.isOpen());
+    EXPECT_TRUE(backup.deleteTable()); // nothing to delete
+    // Creating over an existing table starts it empty.
+    ASSERT_TRUE(table.createTable());
+    ASSERT_TRUE(table.open());
+    EXPECT_EQ(table.rowCount(), 0);
+}
+
+TEST(TableOpen, UnfitFilesGiveClearErrors)
+{
+    testsupport::TempFolder tmp;
+    // A table of other fields in a file of the right name.
+    {
+        Table t(indexLike());
+        t.setPath(tmp.file("fields.db"));
+        ASSERT_TRUE(t.createTable());
+    }
+    {
+        // A table of the right name but other fields.
+        TableSchema s = indexLike();
+        s.fields[1].type = FieldType::SmallInt;
+        Table t(s);
+        t.setPath(tmp.file("typed.db"));
+        ASSERT_TRUE(t.createTable());
+    }
+    testsupport::writeFile(tmp.file("text.db"), QByteArray("This is a Paradox table, honest.\n").repeated(200));
+    testsupport::writeFile(tmp.file("empty.db"), QByteArray());
+    QDir(tmp.path()).mkdir(QStringLiteral("folder.db"));
+
+    struct Case {
+        const char* file;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"missing.db", "does not exist"},
+        {"text.db", "is not a table file"},
+        {"empty.db", "holds no table"},
+        {"folder.db", "is not a table file"},
+        {"fields.db", "holds no table ident"},
+        {"typed.db", "other fields"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TableSchema s = registerLike();
+        if (std::string(c.file) == "typed.db")
+            s = indexLike();
+        Table t(s);
+        t.setPath(tmp.file(QString::fromLatin1(c.file)));
+        EXPECT_FALSE(t.open());
+        EXPECT_FALSE(t.isOpen());
+        EXPECT_TRUE(t.errorText().contains(QString::fromLatin1(c.words))) << t.errorText().toStdString();
+        EXPECT_FALSE(t.first());
+        EXPECT_FALSE(t.append());
+    }
+    // Opening a missing file does not create it.
+    EXPECT_FALSE(QFile::exists(tmp.file("missing.db")));
+    // Nor does a refused open change the file.
+    EXPECT_EQ(testsupport::readFile(tmp.file("text.db")), QByteArray("This is a Paradox table, honest.\n").repeated(200));
+}
+
+TEST_F(TableTest, QueriesFailCleanlyAfterClose)
+{
+    put({1, "A", d1});
+    TableQuery q(table);
+    ASSERT_TRUE(q.prepare(QStringLiteral("SELECT * FROM {table}")));
+    table.close();
+    EXPECT_FALSE(q.exec());
+    EXPECT_FALSE(q.next());
+    EXPECT_FALSE(q.value(0).isValid());
+}
+
+TEST(TableState, Names)
+{
+    EXPECT_EQ(platform::tableStateName(TableState::Inactive), QStringLiteral("dsinactive"));
+    EXPECT_EQ(platform::tableStateName(TableState::Browse), QStringLiteral("dsbrowse"));
+    EXPECT_EQ(platform::tableStateName(TableState::Edit), QStringLiteral("dsedit"));
+    EXPECT_EQ(platform::tableStateName(TableState::Insert), QStringLiteral("dsinsert"));
+}
+
+// ---------------------------------------------------------------- the grid model
+
+class TableModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        table.setPath(tmp.file("X.DB"));
+        ASSERT_TRUE(table.createTable());
+        ASSERT_TRUE(table.open());
+        for (const char* id : {"C", "A", "B"})
+            add(id, 1);
+    }
+    void add(const char* id, int n)
+    {
+        ASSERT_TRUE(table.append());
+        table.setValue(QStringLiteral("Identifikace"), QString::fromLatin1(id));
+        table.setValue(QStringLiteral("Celkem"), n);
+        ASSERT_TRUE(table.post());
+    }
+    QString cell(platform::TableModel& m, int r, int c) { return m.data(m.index(r, c)).toString(); }
+
+    testsupport::TempFolder tmp;
+    Table table{indexLike()};
+};
+
+TEST_F(TableModelTest, ShowsRowsInKeyOrderAndFollowsTheCursor)
+{
+    platform::TableModel model(table, {{QStringLiteral("Identifikace"), QStringLiteral("Identifikace")},
+                                       {QStringLiteral("Celkem"), QStringLiteral("Celkem")}});
+    QItemSelectionModel sel(&model);
+    model.attachSelection(&sel);
+    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(cell(model, 0, 0), QStringLiteral("A"));
+    EXPECT_EQ(cell(model, 2, 0), QStringLiteral("C"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Celkem"));
+    model.setColumnTitle(1, QStringLiteral("Total"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Total"));
+
+    // The cursor moves: the grid's current row follows.
+    ASSERT_TRUE(table.findKey({QStringLiteral("B")}));
+    EXPECT_EQ(sel.currentIndex().row(), 1);
+    EXPECT_TRUE(sel.isRowSelected(1));
+
+    // The user picks a row: the cursor follows.
+    sel.setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(table.stringValue(QStringLiteral("Identifikace")), QStringLiteral("C"));
+
+    // A new row is shown once events are processed, or at once when the cursor is on it.
+    add("AA", 5);
+    EXPECT_EQ(model.currentRow(), 1);
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(cell(model, 1, 1), QStringLiteral("5"));
+    EXPECT_EQ(sel.currentIndex().row(), 1);
+
+    ASSERT_TRUE(table.edit());
+    table.setValue(QStringLiteral("Celkem"), 6);
+    ASSERT_TRUE(table.post());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(model, 1, 1), QStringLiteral("6"));
+
+    ASSERT_TRUE(table.emptyTable());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.currentRow(), -1);
+}
+
+TEST_F(TableModelTest, ManyChangesAreReadOnce)
+{
+    platform::TableModel model(table, {{QStringLiteral("Identifikace"), QString()}});
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    ASSERT_TRUE(table.transaction());
+    for (int i = 0; i < 50; ++i)
+        add(QByteArray("R").append(QByteArray::number(i)).constData(), i);
+    ASSERT_TRUE(table.commit());
+    EXPECT_EQ(resets, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(model.rowCount(), 53);
+}
+
+} // namespace
