@@ -1,0 +1,85 @@
+#pragma once
+// The data file: a headerless file of 797-byte records, record n at byte n × 797,
+// appended at the end and never moved. dbfOXA holds it open with the current record
+// (the one every window shows and edits), a spare record, and the state of the
+// identification chain being viewed. Every outcome is a status word; nothing throws.
+#include "store/data_record.h"
+
+#include "platform/typed_file.h"
+
+#include <QString>
+#include <cstdint>
+
+class hakuj;
+
+// Status words besides 0 and the I/O result numbers.
+enum DataFileStatus : int {
+    dfNoNext = 101,         // Move (1): there is no next record
+    dfNoPrevious = 102,     // Move (-1): there is no previous record
+    dfNoLast = 103,         // Move (100): there is no last record
+    dfNoFirst = 104,        // Move (0): there is no first record
+    dfEmpty = 113,          // Open: the file exists but holds no records (open and usable)
+    dfOtherSerial = 213,    // WriteBackChecked: the stored record has another serial number
+};
+
+// Directions of Move.
+enum MoveDirection : std::int16_t { mdNext = 1, mdPrevious = -1, mdLast = 100, mdFirst = 0 };
+
+class dbfOXA {
+public:
+    // dbfOXA.Create. linkFile (not owned) gives ReadLinked the neighbours of a record.
+    explicit dbfOXA(hakuj* linkFile = nullptr);
+    dbfOXA(const dbfOXA&) = delete;
+    dbfOXA& operator=(const dbfOXA&) = delete;
+
+    void setLinkFile(hakuj* linkFile) { link_ = linkFile; }
+    hakuj* linkFile() const { return link_; }
+
+    // Zeroes PhaseMaximumDuration, ReaderNumber and bytes 730..796 of both buffers, and
+    // bytes 21..28 and 82..105 of the current one.
+    void ClearRecords();
+    // Opens dataFolder + dataFileName for reading and writing, creating it empty when it
+    // does not exist. 113 when it holds no records. On failure the file is closed and
+    // RecordCount is 0.
+    void Open(const QString& dataFolder, const QString& dataFileName);
+    // Writes CurrentRecord as record RecordCount and puts it on the disk (fsync) before it
+    // reports success; then RecordCount grows by one. A failed append leaves the file as
+    // it was (no partial record).
+    void Append();
+    // Rewrites record n with CurrentRecord when the stored record n carries the same
+    // serial number (the stored copy is left in SpareRecord); 213 otherwise, with nothing
+    // written.
+    void WriteBackChecked(std::int32_t n);
+    // Record n into CurrentRecord; with a link file, also its neighbours. When the link
+    // entry cannot be read, both neighbours are -1 (the chain ends there) and the link
+    // file's Status tells why.
+    void ReadLinked(std::int32_t n);
+    void Read(std::int32_t n);      // record n into CurrentRecord
+    void ReadSpare(std::int32_t n); // record n into SpareRecord
+    void Close();
+    // Moves along the loaded chain (MoveDirection) and reads the record reached.
+    void Move(std::int16_t direction);
+    // Puts what was written on the disk (fsync); Status := the I/O result.
+    void Flush();
+
+    QString Path;
+    std::int16_t Status = 0;
+    DataRecord CurrentRecord;
+    DataRecord SpareRecord;
+    bool IsOpen = false;
+    QString ChainIdentification;
+    std::int32_t FirstRecord = 0;
+    std::int32_t LastRecord = 0;
+    std::int32_t CurrentRecordNumber = 0;
+    std::int32_t ChainCount = 0;
+    std::int32_t NextRecord = -1;
+    std::int32_t PreviousRecord = -1;
+    std::int32_t RecordCount = 0;
+    std::uint16_t ChainPosition = 1;
+
+private:
+    int readInto(std::int32_t n, DataRecord& r);
+
+    platform::TypedFile file_{DataRecordSize};
+    hakuj* link_ = nullptr;
+};

@@ -1,0 +1,43 @@
+#include "store/file_names.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString DataFileBaseName(const QString& dataFileName)
+{
+    const qsizetype dot = dataFileName.indexOf(QLatin1Char('.'));
+    return dot < 0 ? dataFileName : dataFileName.left(dot);
+}
+
+QString LinkFileNameOf(const QString& dataFileName) { return DataFileBaseName(dataFileName) + QStringLiteral(".id1"); }
+
+QString IndexTableNameOf(const QString& dataFileName) { return DataFileBaseName(dataFileName) + QStringLiteral(".DB"); }
+
+bool IsReservedTableName(const QString& indexTableName)
+{
+    const QString base = DataFileBaseName(indexTableName);
+    for (const char* own : {"ident", "identbak", "sprcas2", "teploty"})
+        if (base.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString ResolveExistingPath(const QString& folder, const QString& name)
+{
+    const QString exact = folder + name;
+    if (name.isEmpty() || QFileInfo::exists(exact))
+        return exact;
+    QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + n;
+    return exact;
+}
+
+void SplitPath(const QString& path, QString& folder, QString& name)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    folder = path.left(slash + 1);
+    name = path.mid(slash + 1);
+}
