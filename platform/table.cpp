@@ -358,6 +358,7 @@ bool Table::open()
             return false;
         }
     }
+    emit rowsChanged();
     return true;
 }
 
@@ -373,6 +374,8 @@ void Table::close()
     rowId_ = -1;
     eof_ = bof_ = true;
     modified_ = false;
+    emit rowsChanged();
+    emit cursorMoved();
 }
 
 bool Table::emptyTable()

@@ -145,7 +145,8 @@ public:
     QString sqlName() const;
 
 signals:
-    // Rows were added, changed or removed (by the cursor or by a statement).
+    // Rows were added, changed or removed (by the cursor or by a statement), or the
+    // table was opened or closed.
     void rowsChanged();
     // The cursor is on another row, or the current row was reloaded.
     void cursorMoved();

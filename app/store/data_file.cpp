@@ -71,6 +71,12 @@ void dbfOXA::Append()
     Status = std::int16_t(r);
     if (r == 0)
         ++RecordCount;
+    if (appendObserver_) {
+        auto observer = std::move(appendObserver_);
+        appendObserver_ = nullptr;
+        observer(r == 0);
+        Status = std::int16_t(r); // the observer's own file steps do not change the outcome
+    }
 }
 
 int dbfOXA::readInto(std::int32_t n, DataRecord& rec)

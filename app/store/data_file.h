@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class hakuj;
 
@@ -62,6 +63,11 @@ public:
     // Puts what was written on the disk (fsync); Status := the I/O result.
     void Flush();
 
+    // Called once by the next Append with its outcome (true: the record is on the disk).
+    // The index uses it to finish or undo the entries it prepared for that record.
+    void setAppendObserver(std::function<void(bool stored)> observer) { appendObserver_ = std::move(observer); }
+    bool hasAppendObserver() const { return bool(appendObserver_); }
+
     QString Path;
     std::int16_t Status = 0;
     DataRecord CurrentRecord;
@@ -82,4 +88,5 @@ private:
 
     platform::TypedFile file_{DataRecordSize};
     hakuj* link_ = nullptr;
+    std::function<void(bool)> appendObserver_;
 };

@@ -1,0 +1,599 @@
+#include "store/index_store.h"
+
+#include "store/file_names.h"
+
+#include "platform/dialogs.h"
+#include "platform/log.h"
+#include "shell/language_texts.h"
+#include "shell/message_box.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using platform::FieldType;
+
+namespace {
+
+const QString fIdent = QStringLiteral("Identifikace");
+const QString fSerial = QStringLiteral("VcOXA");
+const QString fFirst = QStringLiteral("Prvni");
+const QString fLast = QStringLiteral("Posledni");
+const QString fCount = QStringLiteral("Celkem");
+const QString fMarked = QStringLiteral("Oznaceni");
+
+// "d.m.yyyy  h:m:s" without leading zeros.
+QString chronologyText(const DateTimeParts& t)
+{
+    return QStringLiteral("%1.%2.%3  %4:%5:%6").arg(t.Day).arg(t.Month).arg(t.Year).arg(t.Hour).arg(t.Min).arg(t.Sec);
+}
+
+bool validForChronology(const DateTimeParts& t) { return t.Year >= 1995 && t.Day >= 1 && t.Day <= 31 && t.Month >= 1 && t.Month <= 12; }
+
+// A is not later than B: smaller at the first difference of year, month, day, hour and
+// minute, or all five equal and A's seconds at most B's.
+bool notLater(const DateTimeParts& a, const DateTimeParts& b)
+{
+    const std::uint16_t av[] = {a.Year, a.Month, a.Day, a.Hour, a.Min};
+    const std::uint16_t bv[] = {b.Year, b.Month, b.Day, b.Hour, b.Min};
+    for (int i = 0; i < 5; ++i)
+        if (av[i] != bv[i])
+            return av[i] < bv[i];
+    return a.Sec <= b.Sec;
+}
+
+QString padTo(const QString& s, int width) { return s.size() >= width ? s : s + QString(width - s.size(), QLatin1Char(' ')); }
+
+} // namespace
+
+platform::TableSchema IndexTableSchema()
+{
+    return platform::TableSchema{
+        QStringLiteral("IndexTable"),
+        {
+            {fIdent, FieldType::String, 20, true},
+            {fSerial, FieldType::Integer},
+            {fFirst, FieldType::Integer},
+            {fLast, FieldType::Integer},
+            {fCount, FieldType::Integer},
+            {fMarked, FieldType::Boolean},
+        },
+        QStringLiteral("Identifindex"),
+        {fIdent},
+    };
+}
+
+IndexStore::IndexStore(dbfOXA& data, hakuj& links) : data_(data), links_(links), index1_(IndexTableSchema())
+{
+    model_ = std::make_unique<platform::TableModel>(
+        index1_, std::vector<platform::TableModel::Column>{{fIdent, fIdent}, {fSerial, fSerial}, {fCount, fCount}});
+    if (!data_.linkFile())
+        data_.setLinkFile(&links_);
+}
+
+IndexStore::~IndexStore()
+{
+    if (pending_)
+        data_.setAppendObserver(nullptr);
+    model_.reset();
+}
+
+void IndexStore::ApplyTexts()
+{
+    model_->setColumnTitle(0, lt(308));
+    model_->setColumnTitle(1, lt(309));
+    model_->setColumnTitle(2, lt(310));
+}
+
+void IndexStore::setDataFile(const QString& folder, const QString& fileName)
+{
+    DataFolder = folder;
+    DataFileName = fileName;
+    CurrentDataFileName = fileName;
+    IndexTableName = IndexTableNameOf(fileName);
+}
+
+QString IndexStore::IndexKeyOf(const DataRecord& r)
+{
+    // What the table's field holds is what it reads back: at most 20 characters.
+    QString key = r.Identification().left(20);
+    if (key.isEmpty())
+        key = lt(328).left(20);
+    return key;
+}
+
+std::int64_t IndexStore::IndexRowCount() { return index1_.isOpen() ? index1_.rowCount() : 0; }
+
+void IndexStore::updateCountLabels(std::int64_t rows, std::int64_t total)
+{
+    if (view_)
+        view_->setCountLabels(lt(329) + QLatin1Char(' ') + QString::number(rows), lt(330) + QLatin1Char(' ') + QString::number(total));
+}
+
+// ---------------------------------------------------------------- choosing and opening
+
+bool IndexStore::ChooseDataFile()
+{
+    platform::FileDialogRequest req;
+    req.folder = DataFolder;
+    req.fileName = QStringLiteral("*.db1");
+    req.filter = QStringLiteral("DB1 (*.db1 *.DB1)");
+    req.defaultSuffix = QStringLiteral("DB1");
+    const std::optional<QString> chosen = platform::dialogs().openFileName(req);
+    if (!chosen || chosen->isEmpty())
+        return false;
+
+    // Another extension than the default one becomes "db1"; only the file name is
+    // rewritten, so a folder with a '.' in its name stays as it is.
+    QString folder, name;
+    SplitPath(*chosen, folder, name);
+    if (name.isEmpty())
+        return false;
+    const qsizetype lastDot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = lastDot < 0 ? QString() : name.mid(lastDot + 1);
+    if (lastDot < 0)
+        name += QStringLiteral(".DB1");
+    else if (ext.compare(QLatin1String("DB1"), Qt::CaseInsensitive) != 0)
+        name = name.left(name.indexOf(QLatin1Char('.')) + 1) + QStringLiteral("db1");
+    const QString path = ResolveExistingPath(folder, name);
+    SplitPath(path, folder, name);
+
+    // The file checked is the file that will be opened.
+    const QFileInfo fi(path);
+    if (fi.exists()) {
+        const qint64 size = fi.isFile() ? fi.size() : -1;
+        if (size < 0 || size % qint64(DataRecordSize) != 0) {
+            ShowMessageBox(lt(321) + QLatin1Char(' ') + path + QLatin1Char('\n') + lt(322), platform::mkWarning, platform::mbOK);
+            return false;
+        }
+    }
+    const QString indexName = IndexTableNameOf(name);
+    if (IsReservedTableName(indexName)) {
+        ShowMessageBox(QStringLiteral("Datovy soubor %1 nelze pouzit:\njeho tabulka %2 by prepsala tabulku programu.\n"
+                                      "The data file cannot be used: its index table would replace a table of the program.")
+                           .arg(path, indexName),
+                       platform::mkWarning, platform::mbOK);
+        platform::logLine(QStringLiteral("data file %1 refused: its index table %2 is one of the program's tables").arg(path, indexName));
+        return false;
+    }
+    if (!fi.exists())
+        ShowMessageBox(lt(323) + QLatin1Char(' ') + path + QLatin1Char('\n') + lt(324), platform::mkWarning, platform::mbOK);
+
+    data_.Path = path;
+    if (data_.IsOpen)
+        data_.Close();
+    links_.Close();
+    index1_.close();
+    if (view_)
+        view_->setDataFileLabel(path);
+    DataFileName = name;
+    CurrentDataFileName = name;
+    DataFolder = folder;
+    IndexTableName = indexName;
+    return true;
+}
+
+void IndexStore::SOUBORDAT1Click()
+{
+    if (ChooseDataFile())
+        OpeningSteps();
+}
+
+bool IndexStore::OpeningSteps()
+{
+    abandonPending();
+    if (data_.IsOpen)
+        data_.Close();
+    links_.Close();
+    index1_.close();
+    data_.Open(DataFolder, DataFileName);
+    if (data_.Status != 0 && data_.Status != dfEmpty) {
+        // Without the data file there is nothing to index: a rebuild over a stale count
+        // would chain records that are not there.
+        const int status = data_.Status;
+        platform::logLine(QStringLiteral("data file %1 cannot be opened: I/O result %2").arg(data_.Path).arg(status));
+        ShowMessageBox(QStringLiteral("Datovy soubor nelze otevrit / The data file cannot be opened:\n%1\n(%2)").arg(data_.Path).arg(status),
+                       platform::mkError, platform::mbOK);
+        updateCountLabels(0, 0);
+        return false;
+    }
+    links_.Open(false, DataFolder, DataFileName);
+    OpenIndexTable(false);
+    if (!(data_.RecordCount == links_.EntryCount && links_.Status == 0 && IndexRowCount() >= 1 && data_.RecordCount == IndexTotal))
+        RebuildIndexTable(true);
+    return data_.IsOpen;
+}
+
+bool IndexStore::OpenIndexTable(bool recreate)
+{
+    index1_.close();
+    IndexTotal = 0;
+    if (IndexTableName.isEmpty())
+        IndexTableName = IndexTableNameOf(DataFileName);
+    if (IsReservedTableName(IndexTableName)) {
+        ShowMessageBox(QStringLiteral("Tabulku %1 nelze pouzit jako index / The table %1 cannot serve as an index.").arg(IndexTableName),
+                       platform::mkError, platform::mbOK);
+        updateCountLabels(0, 0);
+        return false;
+    }
+    index1_.setPath(DataFolder + IndexTableName);
+    if (recreate || !index1_.fileExists()) {
+        if (!index1_.createTable()) {
+            ShowMessageBox(index1_.errorText(), platform::mkError, platform::mbOK);
+            updateCountLabels(0, 0);
+            return false;
+        }
+    }
+    if (view_)
+        view_->setGridShown(false);
+    if (!index1_.open()) {
+        // An index in another format is rebuilt by the opening steps.
+        platform::logLine(QStringLiteral("index table not opened: %1").arg(index1_.errorText()));
+        if (view_)
+            view_->setGridShown(true);
+        updateCountLabels(0, 0);
+        return false;
+    }
+    {
+        platform::TableQuery q(index1_);
+        bool summed = q.prepare(QStringLiteral("SELECT sum(Celkem) FROM {table}")) && q.exec() && q.next();
+        if (summed) {
+            IndexTotal = q.value(0).toInt();
+        } else {
+            IndexTotal = 0;
+            for (index1_.first(); !index1_.eof(); index1_.next())
+                IndexTotal += index1_.intValue(fCount);
+        }
+    }
+    if (view_)
+        view_->setGridShown(true);
+    index1_.first();
+    updateCountLabels(index1_.rowCount(), IndexTotal);
+    return true;
+}
+
+// ---------------------------------------------------------------- the rebuild
+
+void IndexStore::RebuildIndexTable(bool recreate)
+{
+    // Every caller recreates: entering the records into the chains they already have
+    // would count them twice.
+    if (!recreate)
+        platform::logLine(QStringLiteral("index rebuild without recreate: recreating all the same"));
+    abandonPending();
+
+    struct Final {
+        IndexStore& s;
+        ~Final()
+        {
+            if (s.view_)
+                s.view_->setGridShown(true);
+            s.OpenIndexTable(false);
+        }
+    } final{*this};
+
+    if (data_.RecordCount == 0) {
+        ShowMessageBox(lt(326), platform::mkError, platform::mbOK);
+        links_.Close();
+        links_.Open(true, DataFolder, DataFileName);
+        index1_.close();
+        OpenIndexTable(true);
+        return;
+    }
+
+    std::unique_ptr<RebuildProgress> progress = progressFactory_ ? progressFactory_() : nullptr;
+    int gauge = 0;
+    if (progress)
+        progress->setPercent(0);
+
+    links_.Close();
+    links_.Open(true, DataFolder, DataFileName);
+    index1_.close();
+    if (!OpenIndexTable(true))
+        return;
+    if (view_)
+        view_->setGridShown(false);
+    if (!links_.IsOpen) {
+        ShowMessageBox(QStringLiteral("Soubor vazeb nelze vytvorit / The link file cannot be created:\n%1\n(%2)").arg(links_.Path).arg(links_.Status),
+                       platform::mkError, platform::mbOK);
+        return;
+    }
+
+    // The chains are built in memory in record order, then written in one pass.
+    struct Row {
+        std::int32_t serial, first, last, count;
+    };
+    QHash<QString, Row> rows;
+    std::vector<QString> order; // keys in order of their first record
+    const std::int32_t n = data_.RecordCount;
+    std::vector<LinkEntry> entries(static_cast<std::size_t>(n));
+    std::int32_t unreadable = 0;
+    for (std::int32_t r = 0; r < n; ++r) {
+        data_.Read(r);
+        if (data_.Status != 0) {
+            // Reported once, not once per record; the record is entered with what the
+            // buffer holds, as before.
+            if (unreadable++ == 0)
+                ShowMessageBox(lt(327), platform::mkError, platform::mbOK);
+            platform::logLine(QStringLiteral("rebuild: record %1 of %2 unreadable (I/O result %3)").arg(r).arg(data_.Path).arg(data_.Status));
+        }
+        const QString key = IndexKeyOf(data_.CurrentRecord);
+        auto it = rows.find(key);
+        if (it != rows.end()) {
+            entries[std::size_t(it->last)].next = r;
+            entries[std::size_t(r)] = LinkEntry{-1, it->last, it->serial, 0};
+            it->last = r;
+            ++it->count;
+        } else {
+            const std::int32_t serial = data_.CurrentRecord.SerialNumber();
+            rows.insert(key, Row{serial, r, r, 1});
+            order.push_back(key);
+            entries[std::size_t(r)] = LinkEntry{-1, -1, serial, 0};
+        }
+        const int percent = int(std::nearbyint(100.0 * double(r + 1) / double(n)));
+        if (progress && percent != gauge) {
+            gauge = percent;
+            progress->setPercent(percent);
+        }
+    }
+
+    for (const LinkEntry& e : entries) {
+        links_.Entry = e;
+        links_.Append();
+        if (links_.Status != 0)
+            break;
+    }
+    if (links_.Status == 0)
+        links_.Flush();
+    if (links_.Status != 0) {
+        ShowMessageBox(QStringLiteral("Soubor vazeb nelze zapsat / The link file cannot be written:\n%1\n(%2)").arg(links_.Path).arg(links_.Status),
+                       platform::mkError, platform::mbOK);
+        return;
+    }
+
+    bool ok = index1_.transaction();
+    for (const QString& key : order) {
+        if (!ok)
+            break;
+        const Row& row = rows[key];
+        ok = index1_.append() && index1_.setValue(fIdent, key) && index1_.setValue(fSerial, row.serial)
+            && index1_.setValue(fFirst, row.first) && index1_.setValue(fLast, row.last) && index1_.setValue(fCount, row.count)
+            && index1_.setValue(fMarked, false) && index1_.post();
+    }
+    if (ok)
+        ok = index1_.commit();
+    if (!ok) {
+        const QString why = index1_.errorText();
+        if (index1_.inTransaction())
+            index1_.rollback();
+        index1_.cancel();
+        ShowMessageBox(why, platform::mkError, platform::mbOK);
+        return;
+    }
+    updateCountLabels(std::int64_t(order.size()), n);
+}
+
+void IndexStore::PREINDEXOVAT1Click(const std::function<void()>& ensureOpen)
+{
+    if (!data_.IsOpen) {
+        if (ensureOpen)
+            ensureOpen();
+        if (!data_.IsOpen) {
+            ShowMessageBox(lt(358), platform::mkWarning, platform::mbOK);
+            return;
+        }
+    }
+    if (ShowMessageBox(lt(372) + QLatin1Char('\n') + lt(318), platform::mkWarning, platform::mbYesNo) == platform::mrYes)
+        RebuildIndexTable(true);
+}
+
+// ---------------------------------------------------------------- entering records
+
+void IndexStore::abandonPending()
+{
+    if (!pending_)
+        return;
+    // A prepared entry whose record never came: undo it like a failed append.
+    data_.setAppendObserver(nullptr);
+    completePending(false);
+}
+
+bool IndexStore::IndexAppendedRecord()
+{
+    abandonPending();
+    if (!data_.IsOpen || !links_.IsOpen || !index1_.isOpen()) {
+        platform::logLine(QStringLiteral("record not entered: data file, link file or index table not open"));
+        return false;
+    }
+    if (links_.EntryCount != data_.RecordCount) {
+        // Entry numbers must equal record numbers; repair first.
+        platform::logLine(QStringLiteral("link entries (%1) and records (%2) disagree: rebuilding").arg(links_.EntryCount).arg(data_.RecordCount));
+        RebuildIndexTable(true);
+        if (links_.EntryCount != data_.RecordCount || !links_.IsOpen || !index1_.isOpen())
+            return false;
+    }
+    Pending p;
+    p.record = data_.RecordCount;
+    p.key = IndexKeyOf(data_.CurrentRecord);
+    LinkEntry lastEntry;
+    if (index1_.findKey({p.key})) {
+        p.last = index1_.intValue(fLast);
+        links_.Read(p.last);
+        if (links_.Status != 0) {
+            platform::logLine(QStringLiteral("record not entered: link entry %1 unreadable (%2)").arg(p.last).arg(links_.Status));
+            return false;
+        }
+        lastEntry = links_.Entry;
+        p.oldNext = lastEntry.next;
+        p.serial = lastEntry.serial;
+    } else {
+        p.serial = data_.CurrentRecord.SerialNumber();
+    }
+
+    // The new entry first: until the record follows, the link file has one entry more
+    // than the data file has records, which the next opening repairs.
+    links_.Entry = LinkEntry{-1, p.last, p.serial, 0};
+    links_.Append();
+    if (links_.Status != 0) {
+        platform::logLine(QStringLiteral("record not entered: link file %1 not written (%2)").arg(links_.Path).arg(links_.Status));
+        return false;
+    }
+    pending_ = p;
+    if (p.last >= 0) {
+        links_.Entry = lastEntry;
+        links_.Entry.next = p.record;
+        links_.Write(p.last);
+    }
+    if (links_.Status == 0)
+        links_.Flush();
+    if (links_.Status != 0) {
+        platform::logLine(QStringLiteral("record not entered: link file %1 not written (%2)").arg(links_.Path).arg(links_.Status));
+        completePending(false);
+        return false;
+    }
+    if (stepHook)
+        stepHook("links-written");
+    data_.setAppendObserver([this](bool stored) { completePending(stored); });
+    return true;
+}
+
+bool IndexStore::postIndexRow(const Pending& p)
+{
+    if (p.last >= 0) {
+        if (!index1_.findKey({p.key}) || !index1_.edit())
+            return false;
+        return index1_.setValue(fLast, p.record) && index1_.setValue(fCount, index1_.intValue(fCount) + 1) && index1_.post();
+    }
+    return index1_.append() && index1_.setValue(fIdent, p.key) && index1_.setValue(fSerial, p.serial)
+        && index1_.setValue(fFirst, p.record) && index1_.setValue(fLast, p.record) && index1_.setValue(fCount, 1)
+        && index1_.setValue(fMarked, false) && index1_.post();
+}
+
+void IndexStore::completePending(bool stored)
+{
+    if (!pending_)
+        return;
+    const Pending p = *pending_;
+    pending_.reset();
+    if (stored) {
+        if (stepHook)
+            stepHook("record-written");
+        if (postIndexRow(p)) {
+            ++IndexTotal;
+            updateCountLabels(index1_.rowCount(), IndexTotal);
+            return;
+        }
+        // The record and its link entries are on the disk; the index is made again
+        // from them.
+        const QString why = index1_.errorText();
+        index1_.cancel();
+        platform::logLine(QStringLiteral("index row of record %1 not stored (%2): rebuilding").arg(p.record).arg(why));
+        RebuildIndexTable(true);
+        return;
+    }
+    // Undo the link entries of the record that did not come.
+    if (p.last >= 0) {
+        links_.Read(p.last);
+        if (links_.Status == 0) {
+            links_.Entry.next = p.oldNext;
+            links_.Write(p.last);
+        }
+    }
+    links_.TruncateTo(p.record);
+    links_.Flush();
+    if (links_.Status != 0)
+        platform::logLine(QStringLiteral("link file %1 not restored (%2); it is rebuilt at the next opening").arg(links_.Path).arg(links_.Status));
+}
+
+bool IndexStore::askChronology()
+{
+    DateTimeParts a{}, b{};
+    MUNPACKTIME(data_.CurrentRecord.PeriodEnd(), &a);
+    MUNPACKTIME(data_.SpareRecord.PeriodEnd(), &b);
+    if (!validForChronology(a) || !validForChronology(b) || !notLater(a, b))
+        return true;
+    const QString line3 = (padTo(data_.SpareRecord.Identification(), 30) + data_.CurrentRecord.Identification()).left(80);
+    const QString line2 = padTo(chronologyText(b), 30) + chronologyText(a);
+    const QString text = lt(331) + QLatin1Char('\n') + lt(332) + QLatin1Char('\n') + line3 + QLatin1Char('\n') + line2
+        + QLatin1Char('\n') + lt(333);
+    return ShowMessageBox(text, platform::mkWarning, platform::mbYesNo) == platform::mrYes;
+}
+
+void IndexStore::storeFailed(const QString& why)
+{
+    platform::logLine(QStringLiteral("record of %1 (serial %2) not stored in %3: %4")
+                          .arg(data_.CurrentRecord.Identification())
+                          .arg(data_.CurrentRecord.SerialNumber())
+                          .arg(data_.Path, why));
+    ShowMessageBox(QStringLiteral("Zaznam nebyl ulozen / The record was not stored:\n%1\n%2").arg(data_.Path, why),
+                   platform::mkError, platform::mbOK);
+}
+
+bool IndexStore::StoreReadRecord(bool store)
+{
+    LastRecordStored = 0;
+    // The chronology question finds the row under the key the record is indexed by.
+    if (index1_.isOpen() && index1_.findKey({IndexKeyOf(data_.CurrentRecord)})) {
+        LoadLastRecordOfCurrentIdentification();
+        if (data_.Status == 0)
+            store = store && askChronology();
+    }
+    if (!store)
+        return false;
+    if (!IndexAppendedRecord()) {
+        storeFailed(QStringLiteral("link file %1 (%2)").arg(links_.Path).arg(links_.Status));
+        return false;
+    }
+    data_.Append();
+    if (data_.Status != 0) {
+        storeFailed(QStringLiteral("I/O %1").arg(data_.Status));
+        return false;
+    }
+    LastRecordStored = 1;
+    return true;
+}
+
+// ---------------------------------------------------------------- chain loaders
+
+bool IndexStore::loadSelectedRow()
+{
+    if (!index1_.isOpen() || !index1_.hasRow() || index1_.state() == platform::TableState::Insert)
+        return false;
+    data_.ChainIdentification = index1_.stringValue(fIdent).left(20);
+    data_.FirstRecord = index1_.intValue(fFirst);
+    data_.LastRecord = index1_.intValue(fLast);
+    data_.ChainCount = index1_.intValue(fCount);
+    return true;
+}
+
+bool IndexStore::OpenCurrentIdentificationForGraph()
+{
+    if (!loadSelectedRow())
+        return false;
+    data_.ReadLinked(data_.LastRecord);
+    data_.CurrentRecordNumber = data_.LastRecord;
+    data_.ChainPosition = std::uint16_t(std::clamp<std::int32_t>(data_.ChainCount, 0, 0xFFFF));
+    return true;
+}
+
+bool IndexStore::LoadLastRecordOfCurrentIdentification()
+{
+    if (!loadSelectedRow())
+        return false;
+    data_.ReadSpare(data_.LastRecord);
+    data_.CurrentRecordNumber = data_.LastRecord;
+    data_.ChainPosition = std::uint16_t(std::clamp<std::int32_t>(data_.ChainCount, 0, 0xFFFF));
+    return true;
+}
+
+bool IndexStore::OpenCurrentIdentificationAtFirst()
+{
+    if (!loadSelectedRow())
+        return false;
+    data_.ReadLinked(data_.FirstRecord);
+    data_.CurrentRecordNumber = data_.FirstRecord;
+    data_.ChainPosition = 1;
+    return true;
+}

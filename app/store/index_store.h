@@ -1,0 +1,154 @@
+#pragma once
+// The index table of the open data file and the storing of records: one row per
+// identification (its first and last record, its record count, the serial number of its
+// first record) on the table layer, the link file chaining each identification's records,
+// choosing and opening a data file, the rebuild, and entering new records.
+//
+// These are the main window's routines; the window owns one IndexStore and shows its
+// model in its grid. The grid's current row is the current identification that the chain
+// loaders read, and every find by key moves it.
+//
+// Storing a record: the link entries are written first (the new entry r, then the old
+// last entry's next := r) and flushed, then the record is appended and flushed, then the
+// index row is posted. A crash in between leaves a link file with more entries than the
+// data file has records, or an index total below the record count; the next opening sees
+// the counts disagree and rebuilds. A failed append undoes the link entries, so no link
+// entry or index row points at a missing record.
+#include "store/data_file.h"
+#include "store/link_file.h"
+
+#include "platform/table.h"
+#include "platform/table_model.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What the main window shows of the index.
+class IndexView {
+public:
+    virtual ~IndexView() = default;
+    // Label1 (text 329 and the number of rows) and Label2 (text 330 and the total).
+    virtual void setCountLabels(const QString& rows, const QString& total) = 0;
+    // Label4: the data file's path.
+    virtual void setDataFileLabel(const QString& path) = 0;
+    // True: the grid shown and the wait notice (Label5) hidden; false the reverse,
+    // painted at once.
+    virtual void setGridShown(bool shown) = 0;
+};
+
+// A progress window (the gauge of Tcekat01) for the life of a rebuild: shown when made,
+// closed when destroyed.
+class RebuildProgress {
+public:
+    virtual ~RebuildProgress() = default;
+    virtual void setPercent(int percent) = 0;
+};
+
+class IndexStore {
+public:
+    using ProgressFactory = std::function<std::unique_ptr<RebuildProgress>()>;
+
+    IndexStore(dbfOXA& data, hakuj& links);
+    ~IndexStore();
+    IndexStore(const IndexStore&) = delete;
+    IndexStore& operator=(const IndexStore&) = delete;
+
+    void setView(IndexView* view) { view_ = view; }
+    void setProgressFactory(ProgressFactory f) { progressFactory_ = std::move(f); }
+
+    // Where the data file is: the configuration's DataFolder (ends with '/') and
+    // DataFileName. ChooseDataFile changes them; the caller writes them back into the
+    // configuration.
+    QString DataFolder;
+    QString DataFileName;
+    QString IndexTableName;      // DataFileName up to its first '.', then ".DB"
+    QString CurrentDataFileName; // the chosen file's name
+    std::int32_t IndexTotal = 0; // sum of Celkem over the rows
+    std::uint8_t LastRecordStored = 0;
+
+    // Sets DataFolder and DataFileName (and IndexTableName) from the configuration.
+    void setDataFile(const QString& folder, const QString& fileName);
+
+    // The grid's model: Identifikace, VcOXA, Celkem.
+    platform::TableModel& gridModel() { return *model_; }
+    platform::Table& indexTable() { return index1_; }
+    // Column titles from texts 308, 309, 310.
+    void ApplyTexts();
+
+    // Lets the user pick a data file; true when one was accepted (then open it with
+    // OpeningSteps).
+    bool ChooseDataFile();
+    // Menu "SOUBOR DAT": ChooseDataFile, then the opening steps.
+    void SOUBORDAT1Click();
+    // Opens data file, link file and index table, and rebuilds the index when the counts
+    // disagree. False when the data file cannot be opened (the user has been told).
+    bool OpeningSteps();
+    // Opens the index table, creating it first when it is missing or recreate is true;
+    // computes IndexTotal and the count labels.
+    bool OpenIndexTable(bool recreate);
+    // Recreates link file and index table and enters every record of the data file.
+    void RebuildIndexTable(bool recreate = true);
+    // Menu "PREINDEXOVAT": ensureOpen shows the data-file window when no data file is
+    // open; then asks, and rebuilds on Yes.
+    void PREINDEXOVAT1Click(const std::function<void()>& ensureOpen);
+
+    // Enters the record in CurrentRecord as record RecordCount into the link file and
+    // prepares its index row; the caller then appends the record with dbfOXA.Append,
+    // which completes the index row (or, when the append fails, undoes the link entries).
+    // False when the link file could not be written (nothing changed).
+    bool IndexAppendedRecord();
+    // The same with the chronology question (when store is true and the record is not
+    // later than the identification's last one), appending the record itself. True, with
+    // LastRecordStored 1, when the record is on the disk.
+    bool StoreReadRecord(bool store);
+
+    // The chain loaders for the grid's current row. Each sets ChainIdentification,
+    // FirstRecord, LastRecord and ChainCount from the row; false when there is no row.
+    // ...with the last record in CurrentRecord (the caller hands it to the graph and the
+    // table windows when the data file's Status is 0 or 113):
+    bool OpenCurrentIdentificationForGraph();
+    // ...with the last record in SpareRecord:
+    bool LoadLastRecordOfCurrentIdentification();
+    // ...with the first record in CurrentRecord:
+    bool OpenCurrentIdentificationAtFirst();
+
+    // The key under which a record is indexed: its identification (at most 20
+    // characters), or text 328 when that is empty.
+    static QString IndexKeyOf(const DataRecord& r);
+    // Rows of the index table (0 when it is closed).
+    std::int64_t IndexRowCount();
+
+    // Tests stop a storing process at its steps: "links-written" (link entries on the
+    // disk, record not yet), "record-written" (record on the disk, index row not yet).
+    std::function<void(const char* step)> stepHook;
+
+private:
+    struct Pending {
+        std::int32_t record = -1;
+        std::int32_t last = -1;     // the chain's old last record; -1 for a new row
+        std::int32_t oldNext = -1;  // its old next
+        std::int32_t serial = 0;
+        QString key;
+    };
+
+    bool loadSelectedRow();
+    void updateCountLabels(std::int64_t rows, std::int64_t total);
+    void abandonPending();
+    void completePending(bool stored);
+    bool postIndexRow(const Pending& p);
+    bool askChronology();
+    void storeFailed(const QString& why);
+
+    dbfOXA& data_;
+    hakuj& links_;
+    platform::Table index1_;
+    std::unique_ptr<platform::TableModel> model_;
+    IndexView* view_ = nullptr;
+    ProgressFactory progressFactory_;
+    std::optional<Pending> pending_;
+};
+
+// The table layout of an index table.
+platform::TableSchema IndexTableSchema();

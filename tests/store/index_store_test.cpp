@@ -1,0 +1,563 @@
+#include "store/index_store.h"
+
+#include "store/file_names.h"
+#include "store_fixtures.h"
+
+#include "platform/dialogs.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using storetest::packed;
+using storetest::Rec;
+
+namespace {
+
+struct RecordingView : IndexView {
+    QString rows, total, path;
+    int hidden = 0;
+    bool gridShown = true;
+    void setCountLabels(const QString& r, const QString& t) override { rows = r, total = t; }
+    void setDataFileLabel(const QString& p) override { path = p; }
+    void setGridShown(bool shown) override
+    {
+        gridShown = shown;
+        hidden += shown ? 0 : 1;
+    }
+};
+
+struct RecordingProgress : RebuildProgress {
+    std::vector<int>* seen;
+    bool* open;
+    RecordingProgress(std::vector<int>* s, bool* o) : seen(s), open(o) { *open = true; }
+    ~RecordingProgress() override { *open = false; }
+    void setPercent(int p) override { seen->push_back(p); }
+};
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store.setView(&view);
+        store.setProgressFactory([this] { return std::make_unique<RecordingProgress>(&gauge, &progressOpen); });
+    }
+
+    void write(const QString& name, const std::vector<Rec>& recs)
+    {
+        testsupport::writeFile(tmp.file(name), storetest::dataFileBytes(recs));
+    }
+    bool open(const QString& name)
+    {
+        store.setDataFile(tmp.folder(), name);
+        return store.OpeningSteps();
+    }
+
+    // Every record in exactly one chain, chains ascending and doubly linked, the rows'
+    // counts and ends right, one link entry per record.
+    void expectConsistent(bool allUnmarked = true)
+    {
+        const QString dataPath = data.Path;
+        const std::int64_t n = QFileInfo(dataPath).size() / 797;
+        const std::vector<LinkEntry> e = storetest::readLinks(links.Path);
+        ASSERT_EQ(std::int64_t(e.size()), n);
+        ASSERT_EQ(data.RecordCount, n);
+        std::set<std::int32_t> seen;
+        std::int64_t sum = 0;
+        platform::Table& t = store.indexTable();
+        ASSERT_TRUE(t.isOpen());
+        for (t.first(); !t.eof(); t.next()) {
+            const QString key = t.stringValue(QStringLiteral("Identifikace"));
+            SCOPED_TRACE(key.toStdString());
+            const std::int32_t first = t.intValue(QStringLiteral("Prvni"));
+            const std::int32_t last = t.intValue(QStringLiteral("Posledni"));
+            const std::int32_t count = t.intValue(QStringLiteral("Celkem"));
+            sum += count;
+            std::int32_t r = first, prev = -1, steps = 0;
+            while (r >= 0 && steps <= n) {
+                ASSERT_LT(r, n);
+                EXPECT_TRUE(seen.insert(r).second) << "record " << r << " in two chains";
+                EXPECT_EQ(e[std::size_t(r)].previous, prev);
+                EXPECT_GT(r, prev);
+                if (allUnmarked) {
+                    EXPECT_EQ(e[std::size_t(r)].mark, 0);
+                }
+                EXPECT_EQ(e[std::size_t(r)].serial, t.intValue(QStringLiteral("VcOXA")));
+                data.Read(r);
+                EXPECT_EQ(IndexStore::IndexKeyOf(data.CurrentRecord), key) << "record " << r;
+                prev = r;
+                r = e[std::size_t(r)].next;
+                ++steps;
+            }
+            EXPECT_EQ(prev, last);
+            EXPECT_EQ(steps, count);
+        }
+        EXPECT_EQ(std::int64_t(seen.size()), n);
+        EXPECT_EQ(sum, n);
+        EXPECT_EQ(store.IndexTotal, n);
+    }
+
+    // The record in CurrentRecord, stored with the chronology question.
+    bool storeNew(const Rec& r, std::uint16_t tag = 500)
+    {
+        data.CurrentRecord = storetest::makeRecord(r, tag);
+        return store.StoreReadRecord(true);
+    }
+
+    testsupport::TempFolder tmp;
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs scoped{dialogs};
+    hakuj links;
+    dbfOXA data{&links};
+    IndexStore store{data, links};
+    RecordingView view;
+    std::vector<int> gauge;
+    bool progressOpen = false;
+};
+
+std::vector<Rec> mixedRecords(int n)
+{
+    const char* names[] = {"TR Horni 1", "TR Dolni 2", "", "TR Horni 1 ", "Žďár nad Sázavou 12"};
+    std::vector<Rec> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({QString::fromUtf8(names[(i * 7 + i / 3) % 5]), 2000 + i, packed(2001, 1 + i % 12, 1 + i % 28, 12)});
+    return out;
+}
+
+TEST_F(StoreTest, RebuildChainsEveryRecordOnce)
+{
+    write(QStringLiteral("MIX.DB1"), mixedRecords(50));
+    // A stale link file with marks and a broken chain: the counts agree with nothing.
+    testsupport::writeFile(tmp.file("MIX.id1"), QByteArray(13 * 7, '\1'));
+    ASSERT_TRUE(open(QStringLiteral("MIX.DB1")));
+    expectConsistent();
+    EXPECT_EQ(store.IndexRowCount(), 5); // a trailing blank makes another identification
+    ASSERT_TRUE(store.indexTable().findKey({QStringLiteral("<328>")})); // the empty identification
+    EXPECT_EQ(view.rows, QStringLiteral("<329> 5"));
+    EXPECT_EQ(view.total, QStringLiteral("<330> 50"));
+    EXPECT_TRUE(view.gridShown);
+    EXPECT_GT(view.hidden, 0);
+
+    // The gauge: set only when the percentage changes, rising to 100; closed after.
+    ASSERT_FALSE(gauge.empty());
+    EXPECT_LE(gauge.size(), 101u);
+    EXPECT_EQ(gauge.back(), 100);
+    EXPECT_TRUE(std::is_sorted(gauge.begin(), gauge.end()));
+    EXPECT_EQ(std::adjacent_find(gauge.begin(), gauge.end()), gauge.end());
+    EXPECT_FALSE(progressOpen);
+
+    // The first record's serial stands for its identification.
+    ASSERT_TRUE(store.indexTable().findKey({QStringLiteral("TR Horni 1")}));
+    EXPECT_EQ(store.indexTable().intValue(QStringLiteral("VcOXA")), 2000);
+    EXPECT_TRUE(dialogs.unexpected().isEmpty());
+}
+
+TEST_F(StoreTest, OpeningRebuildsOnlyWhenTheCountsDisagree)
+{
+    write(QStringLiteral("A.DB1"), mixedRecords(12));
+    ASSERT_TRUE(open(QStringLiteral("A.DB1")));
+    // Mark entry 3: an opening that does not rebuild keeps the mark.
+    links.Read(3);
+    links.Entry.mark = 1;
+    links.Write(3);
+    const QByteArray linkBytes = testsupport::readFile(links.Path);
+
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        bool rebuilds;
+    };
+    const Case cases[] = {
+        {"consistent", [] {}, false},
+        {"a link entry missing", [&] { links.TruncateTo(11); }, true},
+        {"a link entry too many",
+         [&] {
+             links.Entry = LinkEntry{};
+             links.Append();
+         },
+         true},
+        {"the index total differs",
+         [&] {
+             platform::Table& t = store.indexTable();
+             t.first();
+             t.edit();
+             t.setValue(QStringLiteral("Celkem"), t.intValue(QStringLiteral("Celkem")) + 1);
+             t.post();
+         },
+         true},
+        {"the index table is empty", [&] { store.indexTable().emptyTable(); }, true},
+        {"the index table is missing", [&] { QFile::remove(tmp.file("A.DB")); }, true},
+        {"the index table is not a table", [&] { testsupport::writeFile(tmp.file("A.DB"), "Paradox"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(open(QStringLiteral("A.DB1")));
+        testsupport::writeFile(links.Path, linkBytes);
+        ASSERT_TRUE(open(QStringLiteral("A.DB1")));
+        c.damage();
+        store.indexTable().close();
+        links.Close();
+        gauge.clear();
+        ASSERT_TRUE(open(QStringLiteral("A.DB1")));
+        EXPECT_EQ(!gauge.empty(), c.rebuilds);
+        expectConsistent(c.rebuilds);
+        links.Read(3);
+        EXPECT_EQ(links.Entry.mark, c.rebuilds ? 0 : 1);
+    }
+}
+
+TEST_F(StoreTest, EmptyDataFileOpensWithAnEmptyIndex)
+{
+    testsupport::writeFile(tmp.file("E.DB1"), QByteArray());
+    ASSERT_TRUE(open(QStringLiteral("E.DB1")));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("<326>")});
+    EXPECT_EQ(data.Status, dfEmpty);
+    EXPECT_EQ(store.IndexRowCount(), 0);
+    EXPECT_EQ(testsupport::readFile(tmp.file("E.id1")).size(), 0);
+    EXPECT_TRUE(store.indexTable().isOpen());
+
+    // The first record stored into it.
+    EXPECT_TRUE(storeNew({QStringLiteral("NOVA"), 77, packed(2003, 3, 3)}));
+    expectConsistent();
+}
+
+TEST_F(StoreTest, StoringChainsTheRecordAndFindsItAfterARestart)
+{
+    write(QStringLiteral("S.DB1"), {{QStringLiteral("A"), 10, packed(2001, 1, 1)},
+                                    {QStringLiteral("B"), 20, packed(2001, 1, 1)},
+                                    {QStringLiteral("A"), 11, packed(2001, 2, 1)}});
+    ASSERT_TRUE(open(QStringLiteral("S.DB1")));
+    ASSERT_TRUE(storeNew({QStringLiteral("A"), 12, packed(2001, 3, 1)}, 900));
+    EXPECT_EQ(store.LastRecordStored, 1);
+    EXPECT_EQ(data.RecordCount, 4);
+    platform::Table& t = store.indexTable();
+    ASSERT_TRUE(t.findKey({QStringLiteral("A")}));
+    EXPECT_EQ(t.intValue(QStringLiteral("Posledni")), 3);
+    EXPECT_EQ(t.intValue(QStringLiteral("Celkem")), 3);
+    EXPECT_EQ(t.intValue(QStringLiteral("VcOXA")), 10);
+    std::vector<LinkEntry> e = storetest::readLinks(tmp.file("S.id1"));
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[2].next, 3); // the old last entry points at the new record
+    EXPECT_EQ(e[3], (LinkEntry{-1, 2, 10, 0}));
+
+    ASSERT_TRUE(storeNew({QStringLiteral("C"), 30, packed(2001, 3, 1)}, 901));
+    EXPECT_EQ(e = storetest::readLinks(tmp.file("S.id1")), e);
+    EXPECT_EQ(storetest::readLinks(tmp.file("S.id1"))[4], (LinkEntry{-1, -1, 30, 0}));
+    expectConsistent();
+
+    // A new program run: nothing to rebuild, and the chain leads to the stored record.
+    {
+        hakuj links2;
+        dbfOXA data2(&links2);
+        IndexStore store2(data2, links2);
+        store2.setProgressFactory([this] { return std::make_unique<RecordingProgress>(&gauge, &progressOpen); });
+        gauge.clear();
+        store2.setDataFile(tmp.folder(), QStringLiteral("S.DB1"));
+        ASSERT_TRUE(store2.OpeningSteps());
+        EXPECT_TRUE(gauge.empty());
+        ASSERT_TRUE(store2.indexTable().findKey({QStringLiteral("A")}));
+        ASSERT_TRUE(store2.OpenCurrentIdentificationForGraph());
+        EXPECT_EQ(data2.Status, 0);
+        EXPECT_EQ(data2.CurrentRecordNumber, 3);
+        EXPECT_EQ(data2.ChainPosition, 3);
+        EXPECT_EQ(data2.CurrentRecord.InstantaneousSum(), 900);
+        data2.Move(mdPrevious);
+        EXPECT_EQ(data2.CurrentRecordNumber, 2);
+        data2.Move(mdPrevious);
+        EXPECT_EQ(data2.CurrentRecordNumber, 0);
+        data2.Move(mdPrevious);
+        EXPECT_EQ(data2.Status, dfNoPrevious);
+        ASSERT_TRUE(store2.OpenCurrentIdentificationAtFirst());
+        EXPECT_EQ(data2.CurrentRecordNumber, 0);
+        EXPECT_EQ(data2.ChainPosition, 1);
+        EXPECT_EQ(data2.NextRecord, 2);
+    }
+}
+
+TEST_F(StoreTest, AnEmptyIdentificationIsStoredAgainUnderItsText)
+{
+    write(QStringLiteral("E.DB1"), {{QString(), 5, packed(2001, 1, 1)}});
+    ASSERT_TRUE(open(QStringLiteral("E.DB1")));
+    ASSERT_TRUE(storeNew({QString(), 5, packed(2001, 1, 2)}));
+    ASSERT_TRUE(storeNew({QString(), 6, packed(2001, 1, 3)}));
+    EXPECT_EQ(store.IndexRowCount(), 1);
+    ASSERT_TRUE(store.indexTable().findKey({QStringLiteral("<328>")}));
+    EXPECT_EQ(store.indexTable().intValue(QStringLiteral("Celkem")), 3);
+    expectConsistent();
+}
+
+TEST_F(StoreTest, ChronologyQuestion)
+{
+    const PackedDateTime last = packed(2002, 6, 15, 10, 30, 20);
+    struct Case {
+        const char* what;
+        PackedDateTime lastEnd;
+        PackedDateTime newEnd;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"equal to the second", last, last, true},
+        {"one second earlier (odd seconds are stored as the even one below)", last, packed(2002, 6, 15, 10, 30, 18), true},
+        {"two seconds later", last, packed(2002, 6, 15, 10, 30, 22), false},
+        {"a minute earlier, more seconds", last, packed(2002, 6, 15, 10, 29, 58), true},
+        {"a year earlier", last, packed(2001, 12, 31, 23, 59, 58), true},
+        {"a day later", last, packed(2002, 6, 16, 0, 0, 0), false},
+        {"last record in 1994", packed(1994, 6, 15), packed(1994, 1, 1), false},
+        {"last record without a month", packed(2002, 0, 15), packed(2001, 1, 1), false},
+        {"new record without a day", last, packed(2001, 1, 0), false},
+    };
+    for (const Case& c : cases) {
+        for (int answer : {platform::mrYes, platform::mrNo}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == platform::mrYes ? ", Yes" : ", No"));
+            const QString name = QStringLiteral("C.DB1");
+            QFile::remove(tmp.file("C.id1"));
+            QFile::remove(tmp.file("C.DB"));
+            write(name, {{QStringLiteral("X"), 1, c.lastEnd}});
+            ASSERT_TRUE(open(name));
+            const QByteArray dataBefore = testsupport::readFile(tmp.file("C.DB1"));
+            const QByteArray linksBefore = testsupport::readFile(tmp.file("C.id1"));
+            dialogs.clear();
+            if (c.asks)
+                dialogs.answer(answer);
+            const bool stored = storeNew({QStringLiteral("X"), 1, c.newEnd});
+            EXPECT_EQ(dialogs.messages().size(), c.asks ? 1 : 0);
+            const bool expectStored = !c.asks || answer == platform::mrYes;
+            EXPECT_EQ(stored, expectStored);
+            EXPECT_EQ(store.LastRecordStored, expectStored ? 1 : 0);
+            if (!expectStored) {
+                EXPECT_EQ(testsupport::readFile(tmp.file("C.DB1")), dataBefore);
+                EXPECT_EQ(testsupport::readFile(tmp.file("C.id1")), linksBefore);
+                ASSERT_TRUE(store.indexTable().findKey({QStringLiteral("X")}));
+                EXPECT_EQ(store.indexTable().intValue(QStringLiteral("Celkem")), 1);
+            }
+            expectConsistent();
+            if (!c.asks)
+                break;
+        }
+    }
+}
+
+TEST_F(StoreTest, ChronologyQuestionText)
+{
+    write(QStringLiteral("Q.DB1"), {{QStringLiteral("Stanice 7"), 1, packed(2002, 6, 5, 8, 7, 6)}});
+    ASSERT_TRUE(open(QStringLiteral("Q.DB1")));
+    dialogs.answer(platform::mrNo);
+    storeNew({QStringLiteral("Stanice 7"), 1, packed(2002, 6, 5, 8, 7, 4)});
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const auto& shown = dialogs.shown()[0];
+    EXPECT_EQ(shown.kind, platform::mkWarning);
+    EXPECT_EQ(shown.buttons, platform::mbYesNo);
+    EXPECT_EQ(shown.text, QStringLiteral("<331>\n<332>\n"
+                                         "Stanice 7                     Stanice 7\n"
+                                         "5.6.2002  8:7:6               5.6.2002  8:7:4\n"
+                                         "<333>"));
+}
+
+TEST_F(StoreTest, AFailedAppendLeavesNoEntryOrRowBehind)
+{
+    write(QStringLiteral("F.DB1"), {{QStringLiteral("A"), 1, packed(2001, 1, 1)}, {QStringLiteral("B"), 2, packed(2001, 1, 1)}});
+    ASSERT_TRUE(open(QStringLiteral("F.DB1")));
+    const QByteArray dataBefore = testsupport::readFile(tmp.file("F.DB1"));
+    const QByteArray linksBefore = testsupport::readFile(tmp.file("F.id1"));
+    const QString dataPath = data.Path;
+    for (const char* ident : {"A", "NEW"}) {
+        SCOPED_TRACE(ident);
+        dialogs.clear();
+        platform::TypedFile::setWriteFault([&](const QString& p, std::int64_t) { return p == dataPath ? platform::ioDiskWriteError : 0; });
+        EXPECT_FALSE(storeNew({QString::fromLatin1(ident), 3, packed(2002, 1, 1)}));
+        platform::TypedFile::setWriteFault(nullptr);
+        EXPECT_EQ(store.LastRecordStored, 0);
+        EXPECT_EQ(dialogs.messages().size(), 1); // the user is told
+        EXPECT_EQ(testsupport::readFile(tmp.file("F.DB1")), dataBefore);
+        EXPECT_EQ(testsupport::readFile(tmp.file("F.id1")), linksBefore);
+        EXPECT_EQ(store.IndexRowCount(), 2);
+        EXPECT_EQ(store.IndexTotal, 2);
+        expectConsistent();
+    }
+    // A failing link file stores nothing either.
+    const QString linkPath = links.Path;
+    platform::TypedFile::setWriteFault([&](const QString& p, std::int64_t r) { return p == linkPath && r == 0 ? platform::ioDiskWriteError : 0; });
+    EXPECT_FALSE(storeNew({QStringLiteral("A"), 3, packed(2002, 1, 1)}));
+    platform::TypedFile::setWriteFault(nullptr);
+    EXPECT_EQ(testsupport::readFile(tmp.file("F.DB1")), dataBefore);
+    EXPECT_EQ(testsupport::readFile(tmp.file("F.id1")), linksBefore);
+
+    // The next store works and chains right.
+    ASSERT_TRUE(storeNew({QStringLiteral("A"), 3, packed(2002, 1, 1)}));
+    expectConsistent();
+    EXPECT_EQ(storetest::readLinks(tmp.file("F.id1"))[0].next, 2);
+}
+
+TEST_F(StoreTest, IndexAppendedRecordThenAppend)
+{
+    write(QStringLiteral("I.DB1"), {{QStringLiteral("A"), 1, packed(2001, 1, 1)}});
+    ASSERT_TRUE(open(QStringLiteral("I.DB1")));
+    // No chronology question on this path, even for an older record.
+    data.CurrentRecord = storetest::makeRecord({QStringLiteral("A"), 1, packed(2000, 1, 1)});
+    ASSERT_TRUE(store.IndexAppendedRecord());
+    data.Append();
+    EXPECT_EQ(data.Status, 0);
+    expectConsistent();
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    // Prepared but never appended: the next entry undoes it first.
+    data.CurrentRecord = storetest::makeRecord({QStringLiteral("A"), 1, packed(2002, 1, 1)});
+    ASSERT_TRUE(store.IndexAppendedRecord());
+    ASSERT_TRUE(store.IndexAppendedRecord());
+    data.Append();
+    expectConsistent();
+    EXPECT_EQ(data.RecordCount, 3);
+}
+
+TEST_F(StoreTest, ChooseDataFile)
+{
+    write(QStringLiteral("OLD.DB1"), mixedRecords(3));
+    ASSERT_TRUE(open(QStringLiteral("OLD.DB1")));
+    testsupport::writeFile(tmp.file("BAD.DB1"), QByteArray(797 * 2 + 1, 'x'));
+    testsupport::writeFile(tmp.file("SMALL.DB1"), QByteArray(796, 'x'));
+    testsupport::writeFile(tmp.file("EXCH.DBE"), QByteArray(797, 'x'));   // fits, but is not the file used
+    testsupport::writeFile(tmp.file("EXCH.db1"), QByteArray(10, 'x'));    // the file used
+    write(QStringLiteral("GOOD.DB1"), mixedRecords(2));
+    QDir(tmp.path()).mkdir(QStringLiteral("oxa.2002"));
+
+    struct Case {
+        const char* what;
+        std::optional<QString> chosen;
+        bool accepted;
+        QString path;      // the data file's path afterwards
+        QStringList shown; // messages
+    };
+    const QString oldPath = tmp.file("OLD.DB1");
+    const Case cases[] = {
+        {"cancelled", std::nullopt, false, oldPath, {}},
+        {"not a multiple of 797", tmp.file("BAD.DB1"), false, oldPath, {QStringLiteral("<321> %1\n<322>").arg(tmp.file("BAD.DB1"))}},
+        {"shorter than a record", tmp.file("SMALL.DB1"), false, oldPath, {QStringLiteral("<321> %1\n<322>").arg(tmp.file("SMALL.DB1"))}},
+        {"another extension: the file checked is the one used", tmp.file("EXCH.DBE"), false, oldPath,
+         {QStringLiteral("<321> %1\n<322>").arg(tmp.file("EXCH.db1"))}},
+        {"the program's own table", tmp.file("IDENT.DB1"), false, oldPath, {}},
+        {"an existing data file", tmp.file("GOOD.DB1"), true, tmp.file("GOOD.DB1"), {}},
+        {"a new file in a folder with a dot", tmp.file("oxa.2002/nova.txt"), true, tmp.file("oxa.2002/nova.db1"),
+         {QStringLiteral("<323> %1\n<324>").arg(tmp.file("oxa.2002/nova.db1"))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(open(QStringLiteral("OLD.DB1")));
+        dialogs.clear();
+        dialogs.answerFile(c.chosen);
+        EXPECT_EQ(store.ChooseDataFile(), c.accepted);
+        EXPECT_EQ(data.Path, c.path);
+        if (std::string(c.what) == "the program's own table") {
+            ASSERT_EQ(dialogs.messages().size(), 1);
+            EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("IDENT.DB")));
+        } else {
+            EXPECT_EQ(dialogs.messages(), c.shown);
+        }
+        if (!c.accepted) {
+            EXPECT_TRUE(data.IsOpen); // the open file stays open and named
+            EXPECT_EQ(store.DataFileName, QStringLiteral("OLD.DB1"));
+            EXPECT_TRUE(store.indexTable().isOpen());
+        } else {
+            QString folder, name;
+            SplitPath(c.path, folder, name);
+            EXPECT_EQ(store.DataFolder, folder);
+            EXPECT_EQ(store.DataFileName, name);
+            EXPECT_EQ(store.IndexTableName, IndexTableNameOf(name));
+            EXPECT_EQ(view.path, c.path);
+            EXPECT_FALSE(data.IsOpen);
+            dialogs.clear();
+            ASSERT_TRUE(store.OpeningSteps());
+            EXPECT_TRUE(QFileInfo::exists(folder + IndexTableNameOf(name)));
+            expectConsistent();
+        }
+    }
+    // Nothing of the program's tables was made or touched.
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("IDENT.DB")));
+}
+
+TEST_F(StoreTest, OpeningAReservedNameFromTheConfigurationTouchesNoTable)
+{
+    testsupport::writeFile(tmp.file("sprcas2.db"), "the time table");
+    write(QStringLiteral("sprcas2.DB1"), mixedRecords(2));
+    store.setDataFile(tmp.folder(), QStringLiteral("sprcas2.DB1"));
+    store.OpeningSteps();
+    EXPECT_EQ(testsupport::readFile(tmp.file("sprcas2.db")), QByteArray("the time table"));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("sprcas2.DB")));
+    EXPECT_FALSE(store.indexTable().isOpen());
+}
+
+TEST_F(StoreTest, AnUnopenableDataFileStopsTheOpening)
+{
+    store.setDataFile(tmp.folder() + QStringLiteral("missing/"), QStringLiteral("X.DB1"));
+    EXPECT_FALSE(store.OpeningSteps());
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(gauge.empty()); // no rebuild over a stale count
+    EXPECT_FALSE(data.IsOpen);
+    EXPECT_EQ(data.RecordCount, 0);
+}
+
+TEST_F(StoreTest, Preindexovat)
+{
+    // No data file, and the data-file window does not open one.
+    int asked = 0;
+    store.PREINDEXOVAT1Click([&] { ++asked; });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("<358>")});
+
+    write(QStringLiteral("P.DB1"), mixedRecords(6));
+    ASSERT_TRUE(open(QStringLiteral("P.DB1")));
+    links.Read(1);
+    links.Entry.mark = 1;
+    links.Write(1);
+    for (int answer : {platform::mrNo, platform::mrYes}) {
+        dialogs.clear();
+        gauge.clear();
+        dialogs.answer(answer);
+        store.PREINDEXOVAT1Click([&] { ++asked; });
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("<372>\n<318>")});
+        EXPECT_EQ(!gauge.empty(), answer == platform::mrYes);
+        links.Read(1);
+        EXPECT_EQ(links.Entry.mark, answer == platform::mrYes ? 0 : 1);
+    }
+    EXPECT_EQ(asked, 1);
+    expectConsistent();
+}
+
+TEST_F(StoreTest, TheGridShowsTheIdentificationsAndFollowsFinds)
+{
+    write(QStringLiteral("G.DB1"), {{QStringLiteral("B"), 2, packed(2001, 1, 1)},
+                                    {QStringLiteral("A"), 1, packed(2001, 1, 1)},
+                                    {QStringLiteral("B"), 3, packed(2001, 1, 2)}});
+    ASSERT_TRUE(open(QStringLiteral("G.DB1")));
+    platform::TableModel& m = store.gridModel();
+    QItemSelectionModel sel(&m);
+    m.attachSelection(&sel);
+    store.ApplyTexts();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m.rowCount(), 2);
+    ASSERT_EQ(m.columnCount(), 3);
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("<308>"));
+    EXPECT_EQ(m.headerData(2, Qt::Horizontal).toString(), QStringLiteral("<310>"));
+    EXPECT_EQ(m.data(m.index(1, 0)).toString(), QStringLiteral("B"));
+    EXPECT_EQ(m.data(m.index(1, 1)).toInt(), 2);
+    EXPECT_EQ(m.data(m.index(1, 2)).toInt(), 2);
+    EXPECT_EQ(sel.currentIndex().row(), 0); // the first row after opening
+
+    // A store finds its row: the grid's current row is the stored identification.
+    ASSERT_TRUE(storeNew({QStringLiteral("B"), 2, packed(2001, 1, 3)}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sel.currentIndex().row(), 1);
+    EXPECT_EQ(m.data(m.index(1, 2)).toInt(), 3);
+
+    // The user picks a row: the loaders read that identification.
+    sel.setCurrentIndex(m.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(store.OpenCurrentIdentificationForGraph());
+    EXPECT_EQ(data.ChainIdentification, QStringLiteral("A"));
+    EXPECT_EQ(data.CurrentRecordNumber, 1);
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#include "store_fixtures.h"
+
+#include "support/test_support.h"
+
+namespace storetest {
+
+PackedDateTime packed(int year, int month, int day, int hour, int minute, int second)
+{
+    DateTimeParts t{std::uint16_t(year), std::uint16_t(month), std::uint16_t(day), std::uint16_t(hour), std::uint16_t(minute),
+                    std::uint16_t(second)};
+    PackedDateTime p = 0;
+    MPACKTIME(&t, &p);
+    return p;
+}
+
+DataRecord makeRecord(const Rec& r, std::uint16_t tag)
+{
+    DataRecord d;
+    d.setIdentification(r.ident);
+    d.setSerialNumber(r.serial);
+    d.setPeriodEnd(r.periodEnd);
+    d.setPrimaryCurrent(400);
+    d.setInstantaneousSum(tag);
+    return d;
+}
+
+QByteArray dataFileBytes(const std::vector<Rec>& recs)
+{
+    QByteArray out;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        const DataRecord d = makeRecord(recs[i], std::uint16_t(i));
+        out.append(reinterpret_cast<const char*>(d.data()), DataRecordSize);
+    }
+    return out;
+}
+
+std::vector<LinkEntry> readLinks(const QString& path)
+{
+    const QByteArray b = testsupport::readFile(path);
+    std::vector<LinkEntry> out;
+    for (qsizetype i = 0; i + qsizetype(LinkEntrySize) <= b.size(); i += qsizetype(LinkEntrySize))
+        out.push_back(LinkEntry::fromBytes(reinterpret_cast<const std::uint8_t*>(b.constData() + i)));
+    return out;
+}
+
+} // namespace storetest

@@ -1,0 +1,27 @@
+#pragma once
+// Data files for the store tests: records with chosen identifications, serial numbers
+// and period ends, written straight into a file.
+#include "store/data_record.h"
+#include "store/link_file.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace storetest {
+
+// A packed date-time.
+PackedDateTime packed(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+struct Rec {
+    QString ident;
+    std::int32_t serial = 1000;
+    PackedDateTime periodEnd = 0;
+};
+
+DataRecord makeRecord(const Rec& r, std::uint16_t tag = 0);
+// The bytes of a data file of these records; record i carries tag i in InstantaneousSum.
+QByteArray dataFileBytes(const std::vector<Rec>& recs);
+std::vector<LinkEntry> readLinks(const QString& path);
+
+} // namespace storetest
