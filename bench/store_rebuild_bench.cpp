@@ -1,0 +1,92 @@
+// Times the index rebuild of a data file of 100,000 records over 1,000 identifications
+// against a plain sequential read of the same file, in one run:
+//     build/default/bench/store_rebuild_bench [records] [identifications]
+// The file is made in a temporary folder and read once before timing, so both runs read
+// from the page cache.
+#include "store/index_store.h"
+
+#include "platform/dialogs.h"
+#include "platform/typed_file.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+double plainRead(const QString& path, std::int64_t& checksum)
+{
+    QElapsedTimer t;
+    t.start();
+    platform::TypedFile f(DataRecordSize);
+    f.assign(path);
+    if (f.resetReadOnly() != 0)
+        return -1;
+    DataRecord r;
+    checksum = 0;
+    while (f.read(r.data()) == 0)
+        checksum += r.SerialNumber();
+    f.close();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int idents = argc > 2 ? std::atoi(argv[2]) : 1000;
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString path = folder + QStringLiteral("BENCH.DB1");
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        QByteArray block;
+        for (int i = 0; i < records; ++i) {
+            DataRecord r;
+            r.setIdentification(QStringLiteral("ST%1").arg((i * 7919) % idents, 5, 10, QLatin1Char('0')));
+            r.setSerialNumber(1000 + i);
+            r.setPrimaryCurrent(400);
+            block.append(reinterpret_cast<const char*>(r.data()), DataRecordSize);
+            if (block.size() > (1 << 22)) {
+                f.write(block);
+                block.clear();
+            }
+        }
+        f.write(block);
+    }
+
+    platform::ScriptedDialogs quiet; // the rebuild asks nothing; a message would be recorded here
+    platform::ScopedDialogs scoped(quiet);
+    hakuj links;
+    dbfOXA data(&links);
+    IndexStore store(data, links);
+    store.setDataFile(folder, QStringLiteral("BENCH.DB1"));
+    data.Open(folder, QStringLiteral("BENCH.DB1"));
+    links.Open(true, folder, QStringLiteral("BENCH.DB1"));
+
+    std::int64_t sum = 0;
+    plainRead(path, sum); // warm the page cache
+    const double read1 = plainRead(path, sum);
+
+    QElapsedTimer t;
+    t.start();
+    store.RebuildIndexTable(true);
+    const double rebuild = double(t.nsecsElapsed()) / 1e6;
+
+    const double read2 = plainRead(path, sum);
+    const double read = std::min(read1, read2);
+    std::printf("records %d, identifications %lld, link entries %d, index total %d\n", records,
+                static_cast<long long>(store.IndexRowCount()), links.EntryCount, store.IndexTotal);
+    std::printf("plain sequential read: %9.1f ms\n", read);
+    std::printf("RebuildIndexTable:     %9.1f ms\n", rebuild);
+    std::printf("ratio rebuild / read:  %9.1f (target at most 20)\n", rebuild / read);
+    if (!quiet.messages().isEmpty())
+        std::printf("messages: %s\n", qPrintable(quiet.messages().join(QLatin1String(" | "))));
+    return store.IndexTotal == records ? 0 : 1;
+}
