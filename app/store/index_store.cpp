@@ -172,6 +172,8 @@ bool IndexStore::ChooseDataFile()
     CurrentDataFileName = name;
     DataFolder = folder;
     IndexTableName = indexName;
+    if (onDataFileChosen)
+        onDataFileChosen();
     return true;
 }
 

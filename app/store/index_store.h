@@ -56,6 +56,9 @@ public:
     IndexStore& operator=(const IndexStore&) = delete;
 
     void setView(IndexView* view) { view_ = view; }
+    IndexView* view() const { return view_; }
+    // The data file object's full path.
+    QString dataFilePath() const { return data_.Path; }
     void setProgressFactory(ProgressFactory f) { progressFactory_ = std::move(f); }
 
     // Where the data file is: the configuration's DataFolder (ends with '/') and
@@ -70,6 +73,8 @@ public:
 
     // Sets DataFolder and DataFileName (and IndexTableName) from the configuration.
     void setDataFile(const QString& folder, const QString& fileName);
+    // Called when ChooseDataFile accepted a file, to record it in the configuration.
+    std::function<void()> onDataFileChosen;
 
     // The grid's model: Identifikace, VcOXA, Celkem.
     platform::TableModel& gridModel() { return *model_; }
