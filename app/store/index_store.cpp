@@ -186,6 +186,13 @@ void IndexStore::SOUBORDAT1Click()
 bool IndexStore::OpeningSteps()
 {
     abandonPending();
+    if (IsReservedTableName(IndexTableNameOf(DataFileName))) {
+        ShowMessageBox(QStringLiteral("Datovy soubor %1 nelze pouzit:\njeho tabulka %2 by prepsala tabulku programu.\n"
+                                      "The data file cannot be used: its index table would replace a table of the program.")
+                           .arg(DataFolder + DataFileName, IndexTableNameOf(DataFileName)),
+                       platform::mkWarning, platform::mbOK);
+        return false;
+    }
     if (data_.IsOpen)
         data_.Close();
     links_.Close();
@@ -412,7 +419,9 @@ bool IndexStore::IndexAppendedRecord()
     if (links_.EntryCount != data_.RecordCount) {
         // Entry numbers must equal record numbers; repair first.
         platform::logLine(QStringLiteral("link entries (%1) and records (%2) disagree: rebuilding").arg(links_.EntryCount).arg(data_.RecordCount));
+        const DataRecord record = data_.CurrentRecord; // the rebuild reads through the buffer
         RebuildIndexTable(true);
+        data_.CurrentRecord = record;
         if (links_.EntryCount != data_.RecordCount || !links_.IsOpen || !index1_.isOpen())
             return false;
     }
@@ -492,7 +501,9 @@ void IndexStore::completePending(bool stored)
         const QString why = index1_.errorText();
         index1_.cancel();
         platform::logLine(QStringLiteral("index row of record %1 not stored (%2): rebuilding").arg(p.record).arg(why));
+        const DataRecord record = data_.CurrentRecord;
         RebuildIndexTable(true);
+        data_.CurrentRecord = record;
         return;
     }
     // Undo the link entries of the record that did not come.

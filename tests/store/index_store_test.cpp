@@ -393,6 +393,18 @@ TEST_F(StoreTest, AFailedAppendLeavesNoEntryOrRowBehind)
     EXPECT_EQ(storetest::readLinks(tmp.file("F.id1"))[0].next, 2);
 }
 
+TEST_F(StoreTest, LinksDamagedDuringARunAreRepairedBeforeStoring)
+{
+    write(QStringLiteral("D.DB1"), mixedRecords(5));
+    ASSERT_TRUE(open(QStringLiteral("D.DB1")));
+    links.TruncateTo(2);
+    ASSERT_TRUE(storeNew({QStringLiteral("NOVY"), 99, packed(2004, 4, 4)}, 777));
+    expectConsistent();
+    data.Read(5);
+    EXPECT_EQ(data.CurrentRecord.InstantaneousSum(), 777);
+    EXPECT_EQ(data.CurrentRecord.Identification(), QStringLiteral("NOVY"));
+}
+
 TEST_F(StoreTest, IndexAppendedRecordThenAppend)
 {
     write(QStringLiteral("I.DB1"), {{QStringLiteral("A"), 1, packed(2001, 1, 1)}});
@@ -484,7 +496,9 @@ TEST_F(StoreTest, OpeningAReservedNameFromTheConfigurationTouchesNoTable)
     testsupport::writeFile(tmp.file("sprcas2.db"), "the time table");
     write(QStringLiteral("sprcas2.DB1"), mixedRecords(2));
     store.setDataFile(tmp.folder(), QStringLiteral("sprcas2.DB1"));
-    store.OpeningSteps();
+    EXPECT_FALSE(store.OpeningSteps());
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("sprcas2.DB")));
     EXPECT_EQ(testsupport::readFile(tmp.file("sprcas2.db")), QByteArray("the time table"));
     EXPECT_FALSE(QFileInfo::exists(tmp.file("sprcas2.DB")));
     EXPECT_FALSE(store.indexTable().isOpen());
