@@ -179,6 +179,17 @@ void Table::closeConnection()
 
 // ---------------------------------------------------------------- the file
 
+QString Table::primaryIndexStatement() const
+{
+    QStringList keys;
+    for (int i : keyFields_)
+        keys << quoteIdentifier(schema_.fields[std::size_t(i)].name);
+    // Tables and indexes share one name space in the file: the index gets a prefix.
+    const QString indexName = QStringLiteral("key_") + (schema_.primaryIndexName.isEmpty() ? schema_.name : schema_.primaryIndexName);
+    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(quoteIdentifier(indexName), sqlName(), keys.join(QLatin1String(", ")));
+}
+
 bool Table::createTable()
 {
     close();
@@ -215,14 +226,7 @@ bool Table::createTable()
         if (!ok)
             err = sqlError(q.lastError());
         if (ok && !keyFields_.empty()) {
-            QStringList keys;
-            for (int i : keyFields_)
-                keys << quoteIdentifier(schema_.fields[std::size_t(i)].name);
-            // Tables and indexes share one name space in the file: the index gets a prefix.
-            const QString indexName = QStringLiteral("key_")
-                + (schema_.primaryIndexName.isEmpty() ? schema_.name : schema_.primaryIndexName);
-            ok = q.exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
-                            .arg(quoteIdentifier(indexName), sqlName(), keys.join(QLatin1String(", "))));
+            ok = q.exec(primaryIndexStatement());
             if (!ok)
                 err = sqlError(q.lastError());
         }
@@ -348,6 +352,16 @@ bool Table::open()
         closeConnection();
         error_ = e;
         return false;
+    }
+    // The primary index is made again when it is missing. Rows that break it (two with
+    // one key) keep the table usable; indexError() tells.
+    indexError_.clear();
+    if (!keyFields_.empty()) {
+        QSqlQuery q(db_);
+        if (!q.exec(primaryIndexStatement())) {
+            indexError_ = sqlError(q.lastError());
+            logLine(QStringLiteral("table %1 (%2): primary index missing: %3").arg(schema_.name, path_, indexError_));
+        }
     }
     state_ = TableState::Browse;
     if (!first()) {

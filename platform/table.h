@@ -83,6 +83,9 @@ public:
     // cursor is on the first row.
     bool open();
     void close(); // pending changes are cancelled
+    // After open: why the primary index could not be made again when it was missing
+    // (empty when the index is there).
+    QString indexError() const { return indexError_; }
     bool isOpen() const { return state_ != TableState::Inactive; }
     // Removes every row.
     bool emptyTable();
@@ -168,6 +171,7 @@ private:
     QVariant fromStored(const FieldDef& f, const QVariant& v) const;
     QString keyOrder(bool descending) const;
     QString keyTuple() const;
+    QString primaryIndexStatement() const;
     QString placeholders(int n) const;
     QString fieldList() const;
     void afterStatement(bool changedRows);
@@ -190,6 +194,7 @@ private:
     bool modified_ = false;
     bool inTransaction_ = false;
     QString error_;
+    QString indexError_;
     std::set<TableQuery*> queries_;
 
     std::unique_ptr<QSqlQuery> qFirst_, qLast_, qNext_, qPrior_, qByRowId_, qInsert_, qUpdate_,

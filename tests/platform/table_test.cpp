@@ -461,6 +461,42 @@ TEST(TableOpen, UnfitFilesGiveClearErrors)
     EXPECT_EQ(testsupport::readFile(tmp.file("text.db")), QByteArray("This is a Paradox table, honest.\n").repeated(200));
 }
 
+TEST_F(TableTest, AMissingPrimaryIndexIsMadeAgainAtOpening)
+{
+    put({1, "A", d1});
+    table.close();
+    auto sql = [&](const QString& statement) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(tmp.file("IDENT.DB"));
+        ASSERT_TRUE(db.open());
+        {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    };
+    sql(QStringLiteral("DROP INDEX key_ident"));
+    ASSERT_TRUE(table.open());
+    EXPECT_TRUE(table.indexError().isEmpty());
+    put({2, "B", d1});
+    ASSERT_TRUE(table.append());
+    table.setValue(QStringLiteral("VcOXA"), 2);
+    table.setValue(QStringLiteral("Identifikace"), QStringLiteral("B"));
+    table.setValue(QStringLiteral("Datum"), d1);
+    EXPECT_FALSE(table.post()); // the index is back
+    table.cancel();
+    table.close();
+
+    // Two rows of one key: the index cannot be made, the table still opens.
+    sql(QStringLiteral("DROP INDEX key_ident"));
+    sql(QStringLiteral("INSERT INTO ident (VcOXA, Identifikace, Datum) VALUES (1, 'A', '2001-05-01')"));
+    ASSERT_TRUE(table.open());
+    EXPECT_FALSE(table.indexError().isEmpty());
+    EXPECT_EQ(table.rowCount(), 3);
+}
+
 TEST_F(TableTest, QueriesFailCleanlyAfterClose)
 {
     put({1, "A", d1});
