@@ -1,0 +1,891 @@
+#include "store/ident_register.h"
+
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "shell/language_texts.h"
+#include "shell/message_box.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <utility>
+
+using platform::FieldType;
+using platform::TableQuery;
+using platform::TableSchema;
+using platform::TableState;
+using namespace platform; // message kinds, buttons and modal results
+
+namespace {
+
+const QString fSerial = QStringLiteral("VcOXA");
+const QString fIdent = QStringLiteral("Identifikace");
+const QString fDate = QStringLiteral("Datum");
+const QString fDiscarded = QStringLiteral("Nasmazani");
+const QString fStation = QStringLiteral("Stanice");
+const QString fTrafo = QStringLiteral("Trafo");
+const QString fPlatny = QStringLiteral("Platny");
+const QString fBattery = QStringLiteral("Vymenabaterie");
+
+constexpr int kIdentSize = 20;
+
+const QString kFound = QStringLiteral("NALEZENA");
+
+TableSchema registerSchema(const QString& tableName)
+{
+    return TableSchema{
+        tableName,
+        {
+            {fSerial, FieldType::Integer},
+            {fIdent, FieldType::String, kIdentSize},
+            {fDate, FieldType::Date},
+            {fDiscarded, FieldType::String, 3},
+            {fStation, FieldType::String, 20},
+            {fTrafo, FieldType::String, 20},
+            {fPlatny, FieldType::Boolean},
+            {fBattery, FieldType::Date},
+        },
+        QStringLiteral("ident"),
+        {fSerial, fIdent, fDate},
+    };
+}
+
+QString valid() { return QString::fromLatin1(kRowValid); }
+QString history() { return QString::fromLatin1(kRowHistory); }
+
+QString cutIdent(const QString& s) { return s.left(kIdentSize); }
+
+// A column list in the order the browse query shows its fields.
+const QString kSelectRows = QStringLiteral(
+    "SELECT rowid, \"VcOXA\", \"Nasmazani\", \"Identifikace\", \"Datum\", \"Vymenabaterie\", "
+    "\"Stanice\", \"Trafo\", \"Platny\" FROM {table}");
+
+RegisterRow readRow(const TableQuery& q)
+{
+    RegisterRow r;
+    r.rowId = q.value(0).toLongLong();
+    r.serial = q.value(fSerial).toInt();
+    r.identification = q.value(fIdent).toString();
+    r.date = q.value(fDate).toDate();
+    r.discarded = q.value(fDiscarded).toString();
+    r.station = q.value(fStation).toString();
+    r.trafo = q.value(fTrafo).toString();
+    const QVariant p = q.value(fPlatny);
+    if (p.isValid() && !p.isNull())
+        r.platny = p.toBool();
+    r.batteryDate = q.value(fBattery).toDate();
+    return r;
+}
+
+// The begins-with pattern for LIKE with '\' as escape character: the typed text matches
+// itself only, '%' and '_' included.
+QString likePrefixPattern(const QString& text)
+{
+    QString p;
+    p.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            p += QLatin1Char('\\');
+        p += c;
+    }
+    return p + QLatin1Char('%');
+}
+
+// A transaction on the register's file that is rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(platform::Table& t) : t_(t) { started_ = t_.transaction(); }
+    ~Transaction()
+    {
+        if (started_ && !done_)
+            t_.rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool started() const { return started_; }
+    bool commit()
+    {
+        done_ = true;
+        if (t_.commit())
+            return true;
+        const QString e = t_.errorText();
+        t_.rollback();
+        error_ = e;
+        return false;
+    }
+    // Rolls back now and gives the error that made the change fail.
+    QString abandon(const QString& error)
+    {
+        if (started_ && !done_)
+            t_.rollback();
+        done_ = true;
+        return error;
+    }
+    QString error() const { return error_; }
+
+private:
+    platform::Table& t_;
+    bool started_ = false;
+    bool done_ = false;
+    QString error_;
+};
+
+// The ask page used when no window is there: it holds the texts and answers Cancel.
+class HeadlessAskPage final : public RegisterAskPage {
+public:
+    explicit HeadlessAskPage(IdentRegister& reg) : reg_(reg) {}
+    void showAskPage(const QString&) override {}
+    void setAskSerialText(const QString& t) override { serial_ = t; }
+    QString askSerialText() const override { return serial_; }
+    void setAskIdentificationText(const QString& t) override { ident_ = t.left(kIdentSize); }
+    QString askIdentificationText() const override { return ident_; }
+    void setAskDateText(const QString&) override {}
+    void focusAskIdentification() override {}
+    void execAskPage() override { reg_.askPageCancel(); }
+
+private:
+    IdentRegister& reg_;
+    QString serial_;
+    QString ident_;
+};
+
+} // namespace
+
+TableSchema RegisterTableSchema() { return registerSchema(QStringLiteral("ident")); }
+TableSchema RegisterBackupTableSchema() { return registerSchema(QStringLiteral("identbak")); }
+
+IdentRegister::IdentRegister(const QString& programFolder, QObject* parent)
+    : QObject(parent), programFolder_(programFolder),
+      table_(std::make_unique<platform::Table>(RegisterTableSchema(), this))
+{
+}
+
+IdentRegister::~IdentRegister() = default;
+
+QString IdentRegister::registerPath() const { return programFolder_ + QLatin1String(kRegisterFileName); }
+
+QDate IdentRegister::today() const { return platform::appClock().now().date(); }
+
+void IdentRegister::showFailure(const QString& detail)
+{
+    platform::logLine(QStringLiteral("identification register: %1").arg(detail));
+    ShowMessageBox(lt(492) + QLatin1Char('\n') + detail, mkError, mbOK);
+}
+
+void IdentRegister::showKeyExists(std::int32_t serial, const QString& identification, const QDate& date)
+{
+    platform::logLine(QStringLiteral("identification register: the row %1 / %2 / %3 exists already")
+                          .arg(serial)
+                          .arg(identification, date.toString(Qt::ISODate)));
+    ShowMessageBox(lt(491) + QLatin1Char('\n') + QString::number(serial) + QStringLiteral(" - ") + identification
+                       + QStringLiteral(" - ") + QLocale::system().toString(date, QLocale::ShortFormat),
+                   mkError, mbOK);
+}
+
+void IdentRegister::dropPending()
+{
+    if (table_->state() == TableState::Edit || table_->state() == TableState::Insert)
+        table_->cancel();
+}
+
+// ------------------------------------------------------------------ the file
+
+bool IdentRegister::OpenRegisterTable()
+{
+    table_->close();
+    table_->setPath(registerPath());
+    if (!table_->fileExists() && !table_->createTable()) {
+        showFailure(table_->errorText());
+        return false;
+    }
+    if (!table_->open()) {
+        showFailure(table_->errorText());
+        return false;
+    }
+    // The unique primary index, and the one that holds every serial to one valid row.
+    // A file that lacks them gets them; when rows break them, the indexes are rebuilt
+    // once and tried again.
+    auto ensureIndexes = [this]() {
+        const QString statements[] = {
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"key_ident\" ON {table} "
+                           "(\"VcOXA\", \"Identifikace\", \"Datum\")"),
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"valid_ident\" ON {table} (\"VcOXA\") "
+                           "WHERE \"Nasmazani\" = 'NE'"),
+        };
+        bool ok = true;
+        for (const QString& s : statements) {
+            TableQuery q(*table_);
+            if (!q.prepare(s) || !q.exec()) {
+                platform::logLine(QStringLiteral("identification register: index not made: %1").arg(q.errorText()));
+                ok = false;
+            }
+        }
+        return ok;
+    };
+    if (!ensureIndexes()) {
+        {
+            TableQuery q(*table_);
+            if (q.prepare(QStringLiteral("REINDEX {table}")))
+                q.exec();
+        }
+        if (!ensureIndexes())
+            ShowMessageBox(lt(490), mkError, mbOK);
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ queries
+
+bool IdentRegister::selectionClause(const RegisterSelection& s, QString& where) const
+{
+    switch (s.kind) {
+    case RegisterSelection::All: where.clear(); return true;
+    case RegisterSelection::Valid: where = QStringLiteral("\"Nasmazani\" = :valid"); return true;
+    case RegisterSelection::History: where = QStringLiteral("\"Nasmazani\" = :history"); return true;
+    case RegisterSelection::ValidOfSerial:
+        where = QStringLiteral("\"Nasmazani\" = :valid AND \"VcOXA\" = :serial");
+        return true;
+    case RegisterSelection::ValidOfIdentification:
+        where = QStringLiteral("\"Nasmazani\" = :valid AND \"Identifikace\" = :text");
+        return true;
+    case RegisterSelection::ValidIdentificationBeginning:
+    case RegisterSelection::IdentificationBeginning:
+        // LIKE narrows the rows; the comparison of the beginning keeps the match exact
+        // (LIKE itself ignores the case of ASCII letters).
+        where = QStringLiteral("\"Identifikace\" LIKE :pattern ESCAPE '\\' "
+                               "AND substr(\"Identifikace\", 1, length(:prefix)) = :prefix2");
+        if (s.kind == RegisterSelection::ValidIdentificationBeginning)
+            where = QStringLiteral("\"Nasmazani\" = :valid AND ") + where;
+        return true;
+    case RegisterSelection::RowsOfSerial: where = QStringLiteral("\"VcOXA\" = :serial"); return true;
+    }
+    return false;
+}
+
+bool IdentRegister::fetchRows(const RegisterSelection& s, RegisterOrder order, std::vector<RegisterRow>& rows)
+{
+    rows.clear();
+    if (!table_->isOpen()) {
+        showFailure(QStringLiteral("the register is not open"));
+        return false;
+    }
+    QString where;
+    selectionClause(s, where);
+    QString sql = kSelectRows;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    sql += order == RegisterOrder::ByIdentification
+        ? QStringLiteral(" ORDER BY \"Identifikace\", \"VcOXA\", \"Datum\", rowid")
+        : QStringLiteral(" ORDER BY \"VcOXA\", \"Identifikace\", \"Datum\", rowid");
+
+    TableQuery q(*table_);
+    if (!q.prepare(sql)) {
+        showFailure(q.errorText());
+        return false;
+    }
+    if (sql.contains(QLatin1String(":valid")))
+        q.bind(QStringLiteral(":valid"), valid());
+    if (sql.contains(QLatin1String(":history")))
+        q.bind(QStringLiteral(":history"), history());
+    if (sql.contains(QLatin1String(":serial")))
+        q.bind(QStringLiteral(":serial"), s.serial);
+    if (sql.contains(QLatin1String(":text")))
+        q.bind(QStringLiteral(":text"), cutIdent(s.text));
+    if (sql.contains(QLatin1String(":pattern"))) {
+        q.bind(QStringLiteral(":pattern"), likePrefixPattern(s.text));
+        q.bind(QStringLiteral(":prefix"), s.text);
+        q.bind(QStringLiteral(":prefix2"), s.text);
+    }
+    if (!q.exec()) {
+        showFailure(q.errorText());
+        return false;
+    }
+    while (q.next())
+        rows.push_back(readRow(q));
+    return true;
+}
+
+bool IdentRegister::RunRegisterQuery(bool warnIfEmpty)
+{
+    const bool ok = fetchRows(BrowseFilter, BrowseOrder, browseRows_);
+    if (ok && warnIfEmpty && browseRows_.empty())
+        ShowMessageBox(lt(535) + QStringLiteral("  "), mkWarning, mbOK);
+    emit browseQueryRefilled(int(browseRows_.size()));
+    return ok;
+}
+
+std::optional<RegisterRow> IdentRegister::validRowOf(std::int32_t serial)
+{
+    std::vector<RegisterRow> rows;
+    if (!fetchRows({RegisterSelection::ValidOfSerial, serial, {}}, RegisterOrder::None, rows) || rows.empty())
+        return std::nullopt;
+    return rows.front();
+}
+
+bool IdentRegister::keyExists(std::int32_t serial, const QString& identification, const QDate& date,
+                              std::int64_t exceptRowId)
+{
+    TableQuery q(*table_);
+    if (!q.prepare(QStringLiteral("SELECT count(*) FROM {table} WHERE \"VcOXA\" = :serial "
+                                  "AND \"Identifikace\" = :ident AND \"Datum\" = :date AND rowid <> :except")))
+        return false;
+    q.bind(QStringLiteral(":serial"), serial);
+    q.bind(QStringLiteral(":ident"), cutIdent(identification));
+    q.bind(QStringLiteral(":date"), date);
+    q.bind(QStringLiteral(":except"), qint64(exceptRowId));
+    return q.exec() && q.next() && q.value(0).toLongLong() > 0;
+}
+
+// ------------------------------------------------------------------ lookups
+
+QString IdentRegister::RegisterLookupSerial(std::int32_t serial, bool keepSerialText)
+{
+    RegisterLookupState = 0;
+    BrowseFilter = {RegisterSelection::ValidOfSerial, serial, {}};
+    BrowseOrder = RegisterOrder::None;
+    RunRegisterQuery(false);
+    if (browseRows_.empty()) {
+        SavedStation.clear();
+        SavedTrafo.clear();
+        SavedBatteryDate = QDate();
+        lookupRow_.reset();
+        RegisterLookupState = 1;
+        return {};
+    }
+    const RegisterRow& row = browseRows_.front();
+    lookupRow_ = row;
+    SavedStation = row.station;
+    SavedTrafo = row.trafo;
+    SavedBatteryDate = row.batteryDate;
+    const QString& t = row.identification;
+    if (t.isEmpty()) {
+        RegisterLookupState = 2;
+        return {};
+    }
+    // An identification that is only the serial number, zero-filled in front and blanks
+    // after it, counts as none.
+    qsizetype end = t.size();
+    while (end > 0 && t[end - 1] == QLatin1Char(' '))
+        --end;
+    qsizetype start = 0;
+    while (start < end && t[start] == QLatin1Char('0'))
+        ++start;
+    const QString rest = t.mid(start, end - start);
+    if (!rest.isEmpty() && rest == QString::number(serial)) {
+        RegisterLookupState = 2;
+        return keepSerialText ? t : QString();
+    }
+    return t;
+}
+
+std::optional<double> IdentRegister::trafoNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    QString s = text.trimmed();
+    if (!number.match(s).hasMatch())
+        return std::nullopt;
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(s, &ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+double IdentRegister::RegisterLookupTransformer(const QString& identification)
+{
+    RegisterLookupState = 0;
+    BrowseFilter = {RegisterSelection::ValidOfIdentification, 0, cutIdent(identification)};
+    BrowseOrder = RegisterOrder::None;
+    RunRegisterQuery(false);
+    if (browseRows_.empty()) {
+        RegisterLookupState = 1;
+        return 0;
+    }
+    const RegisterRow& row = browseRows_.front();
+    if (row.identification.isEmpty()) {
+        RegisterLookupState = 2;
+        return 0;
+    }
+    const std::optional<double> kva = trafoNumber(row.trafo);
+    if (!kva || *kva == 0) {
+        RegisterLookupState = 3;
+        return 0;
+    }
+    return *kva;
+}
+
+std::optional<IdentificationLookup> IdentRegister::RegisterLookupIdentification(const QString& identification)
+{
+    BrowseFilter = {RegisterSelection::ValidOfIdentification, 0, cutIdent(identification)};
+    BrowseOrder = RegisterOrder::None;
+    RunRegisterQuery(false);
+    if (browseRows_.empty())
+        return std::nullopt;
+    return IdentificationLookup{browseRows_.front().serial, int(browseRows_.size())};
+}
+
+QString IdentRegister::RegisterFindDiscardedToday(const QString& identification, std::int32_t serial)
+{
+    TableQuery q(*table_);
+    if (!q.prepare(QStringLiteral("SELECT count(*) FROM {table} WHERE \"VcOXA\" = :serial "
+                                  "AND \"Identifikace\" = :ident AND \"Datum\" = :date AND \"Nasmazani\" = :history"))) {
+        showFailure(q.errorText());
+        return {};
+    }
+    q.bind(QStringLiteral(":serial"), serial);
+    q.bind(QStringLiteral(":ident"), cutIdent(identification));
+    q.bind(QStringLiteral(":date"), today());
+    q.bind(QStringLiteral(":history"), history());
+    if (!q.exec() || !q.next()) {
+        showFailure(q.errorText());
+        return {};
+    }
+    return q.value(0).toLongLong() > 0 ? kFound : QString();
+}
+
+QString IdentRegister::RegisterFindSameToday(const QString& identification, std::int32_t serial)
+{
+    TableQuery q(*table_);
+    if (!q.prepare(QStringLiteral("SELECT count(*) FROM {table} WHERE \"VcOXA\" = :serial "
+                                  "AND \"Identifikace\" = :ident AND \"Datum\" = :date"))) {
+        showFailure(q.errorText());
+        return {};
+    }
+    q.bind(QStringLiteral(":serial"), serial);
+    q.bind(QStringLiteral(":ident"), cutIdent(identification));
+    q.bind(QStringLiteral(":date"), today());
+    if (!q.exec() || !q.next()) {
+        showFailure(q.errorText());
+        return {};
+    }
+    return q.value(0).toLongLong() > 0 ? kFound : QString();
+}
+
+// ------------------------------------------------------------------ changes
+
+bool IdentRegister::makeHistory(std::int32_t serial)
+{
+    TableQuery q(*table_);
+    if (!q.prepare(QStringLiteral("UPDATE {table} SET \"Nasmazani\" = :history WHERE \"VcOXA\" = :serial"))) {
+        statementError_ = q.errorText();
+        return false;
+    }
+    q.bind(QStringLiteral(":history"), history());
+    q.bind(QStringLiteral(":serial"), serial);
+    if (!q.exec()) {
+        statementError_ = q.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool IdentRegister::insertValidRow(const QString& identificationIn, std::int32_t serial)
+{
+    if (!table_->isOpen()) {
+        showFailure(QStringLiteral("the register is not open"));
+        return false;
+    }
+    // A service runs while the register window is closed: nothing of the edit page is pending.
+    dropPending();
+    const QString identification = cutIdent(identificationIn);
+    const QDate day = today();
+    if (keyExists(serial, identification, day)) {
+        showKeyExists(serial, identification, day);
+        return false;
+    }
+
+    // Another serial's valid row with this identification: a warning only. The serial's
+    // own rows are history rows once the new row is there, so they do not count.
+    {
+        TableQuery q(*table_);
+        if (q.prepare(QStringLiteral("SELECT \"VcOXA\" FROM {table} WHERE \"Nasmazani\" = :valid "
+                                     "AND \"Identifikace\" = :ident AND \"VcOXA\" <> :serial "
+                                     "ORDER BY \"VcOXA\", \"Identifikace\", \"Datum\", rowid"))) {
+            q.bind(QStringLiteral(":valid"), valid());
+            q.bind(QStringLiteral(":ident"), identification);
+            q.bind(QStringLiteral(":serial"), serial);
+            if (q.exec()) {
+                int count = 0;
+                std::int32_t first = 0;
+                while (q.next()) {
+                    if (count++ == 0)
+                        first = q.value(0).toInt();
+                }
+                if (count > 0) {
+                    q.finish();
+                    ShowMessageBox(lt(521) + QLatin1Char('\n') + lt(522) + QLatin1Char(' ') + identification
+                                       + QLatin1Char('\n') + lt(523) + QLatin1Char(' ') + QString::number(first)
+                                       + QStringLiteral("\n(") + QString::number(count) + QLatin1Char(')'),
+                                   mkWarning, mbOK);
+                }
+            }
+        }
+    }
+
+    Transaction tr(*table_);
+    if (!tr.started()) {
+        showFailure(table_->errorText());
+        return false;
+    }
+    platform::Table& t = *table_;
+    bool ok = makeHistory(serial);
+    QString error = ok ? QString() : statementError_;
+    if (ok) {
+        ok = t.append() && t.setValue(fIdent, identification) && t.setValue(fSerial, serial)
+            && t.setValue(fDiscarded, valid()) && t.setValue(fDate, day) && t.setValue(fStation, SavedStation)
+            && t.setValue(fTrafo, SavedTrafo)
+            && (!SavedBatteryDate.isValid() || t.setValue(fBattery, SavedBatteryDate)) && t.post();
+        if (!ok)
+            error = t.errorText();
+    }
+    if (!ok || !tr.commit()) {
+        showFailure(tr.abandon(ok ? tr.error() : error));
+        return false;
+    }
+    return true;
+}
+
+bool IdentRegister::RegisterInsertIdentification(const QString& identification, std::int32_t serial)
+{
+    return insertValidRow(identification, serial);
+}
+
+bool IdentRegister::RegisterReplaceIdentification(const QString& identification, std::int32_t serial)
+{
+    // Turning the serial's rows into history and adding the new row are one change.
+    return insertValidRow(identification, serial);
+}
+
+bool IdentRegister::SaveRegisterEntry(bool /*cancelEditFirst*/)
+{
+    IdentificationChanged = 0;
+    StationChanged = 0;
+    platform::Table& t = *table_;
+    if (!t.isOpen()) {
+        showFailure(QStringLiteral("the register is not open"));
+        return false;
+    }
+
+    if (t.isNull(fSerial)) {
+        ShowMessageBox(lt(496) + QLatin1Char('\n') + lt(497), mkError, mbOK);
+        dropPending();
+        return false;
+    }
+    const std::int32_t serial = t.intValue(fSerial);
+    const QDate battery = t.dateValue(fBattery);
+    const QString station = t.stringValue(fStation).left(20);
+    const QString trafo = t.stringValue(fTrafo).left(20);
+    const QString identification = cutIdent(t.stringValue(fIdent));
+
+    bool refused = false;
+    if (!identification.isEmpty()) {
+        std::vector<RegisterRow> rows;
+        if (!fetchRows({RegisterSelection::ValidOfIdentification, 0, identification}, RegisterOrder::None, rows)) {
+            dropPending();
+            return false;
+        }
+        if (!rows.empty()) {
+            int same = 0, other = 0;
+            for (const RegisterRow& r : rows)
+                (r.serial == serial ? same : other)++;
+            if (same == 0 || other > 0) {
+                const RegisterRow& last = rows.back();
+                if (ShowMessageBox(lt(500) + QLatin1Char('\n') + QString::number(last.serial) + QStringLiteral(" - ")
+                                       + last.identification + QLatin1Char('\n') + lt(499),
+                                   mkWarning, mbYesNo)
+                    != mrYes)
+                    refused = true;
+            }
+        }
+    } else if (ShowMessageBox(lt(498) + QLatin1Char('\n') + lt(499), mkWarning, mbYesNo) != mrYes) {
+        dropPending();
+        return false;
+    }
+
+    if (!RegisterFindSameToday(identification, serial).isEmpty()) {
+        ShowMessageBox(lt(499) + QLatin1Char(' ') + QString::number(serial) + lt(502) + QStringLiteral(" \n") + lt(503)
+                           + QStringLiteral(" \n") + lt(504) + QLatin1Char(' '),
+                       mkError, mbOK);
+        dropPending();
+        return false;
+    }
+
+    // The serial's valid row gives way to the entry. Once the entry is refused nothing is
+    // changed any more, so the question is not asked then.
+    bool replaceValid = false;
+    if (!refused) {
+        std::vector<RegisterRow> rows;
+        if (!fetchRows({RegisterSelection::ValidOfSerial, serial, {}}, RegisterOrder::None, rows)) {
+            dropPending();
+            return false;
+        }
+        if (!rows.empty()) {
+            const RegisterRow& v = rows.front();
+            if (!v.identification.isEmpty()
+                && ShowMessageBox(lt(505) + QStringLiteral(" \n") + QString::number(v.serial) + QStringLiteral(" - ")
+                                      + v.identification + QLatin1Char('\n') + lt(506) + QLatin1Char(' '),
+                                  mkError, mbYesNo)
+                    != mrYes) {
+                ShowMessageBox(lt(507) + QStringLiteral(" \n") + lt(508) + QLatin1Char(' '), mkError, mbOK);
+                refused = true;
+            } else {
+                SavedStation = v.station;
+                SavedTrafo = v.trafo;
+                SavedBatteryDate = v.batteryDate;
+                replaceValid = true;
+            }
+        }
+    }
+    if (refused) {
+        dropPending();
+        return false;
+    }
+
+    // A new entry is the new valid row itself. Otherwise the entry becomes a new row and
+    // the row it was typed over keeps what it held: its pending changes are dropped, with
+    // cancelEditFirst or without (posting them would rewrite a row that is history now).
+    const bool postPending = NewEntryMode == 1 && (t.state() == TableState::Insert || t.state() == TableState::Edit);
+    const QDate day = today();
+    QDate keyDate = day;
+    if (postPending) {
+        if (t.value(fDate).isValid())
+            keyDate = t.dateValue(fDate);
+        if (keyExists(serial, identification, keyDate, t.state() == TableState::Edit ? t.rowId() : -1)) {
+            showKeyExists(serial, identification, keyDate);
+            dropPending();
+            return false;
+        }
+    } else {
+        dropPending();
+        if (keyExists(serial, identification, day)) {
+            showKeyExists(serial, identification, day);
+            return false;
+        }
+    }
+
+    Transaction tr(t);
+    if (!tr.started()) {
+        const QString e = t.errorText();
+        dropPending();
+        showFailure(e);
+        return false;
+    }
+    bool ok = true;
+    QString error;
+    if (replaceValid && !makeHistory(serial)) {
+        ok = false;
+        error = statementError_;
+    }
+    if (ok) {
+        if (postPending) {
+            ok = t.setValue(fDiscarded, valid()) && t.setValue(fDate, keyDate) && t.post();
+        } else {
+            ok = t.append() && t.setValue(fIdent, identification) && t.setValue(fSerial, serial)
+                && t.setValue(fDiscarded, valid()) && t.setValue(fDate, day) && t.setValue(fStation, station)
+                && t.setValue(fTrafo, trafo);
+            const QDate b = battery.isValid() ? battery : (replaceValid ? SavedBatteryDate : QDate());
+            ok = ok && (!b.isValid() || t.setValue(fBattery, b)) && t.post();
+        }
+        if (!ok)
+            error = t.errorText();
+    }
+    if (!ok || !tr.commit()) {
+        showFailure(tr.abandon(ok ? tr.error() : error));
+        dropPending();
+        return false;
+    }
+    return true;
+}
+
+bool IdentRegister::UpdateBatteryDate(std::int32_t serial)
+{
+    BatteryDateChanged = 0;
+    const QDate d = table_->dateValue(fBattery);
+    if (!d.isValid())
+        return true;
+    TableQuery q(*table_);
+    if (!q.prepare(QStringLiteral("UPDATE {table} SET \"Vymenabaterie\" = :date WHERE \"VcOXA\" = :serial"))) {
+        showFailure(q.errorText());
+        return false;
+    }
+    q.bind(QStringLiteral(":date"), d);
+    q.bind(QStringLiteral(":serial"), serial);
+    if (!q.exec()) {
+        showFailure(q.errorText());
+        return false;
+    }
+    return true;
+}
+
+bool IdentRegister::RestoreHistoryRow()
+{
+    platform::Table& t = *table_;
+    if (!t.isOpen() || t.state() == TableState::Insert)
+        return false;
+    if (t.state() == TableState::Edit)
+        t.cancel(); // a history row is restored as it is stored
+    if (!t.hasRow() || t.stringValue(fDiscarded) == valid())
+        return false;
+    const std::int32_t serial = t.intValue(fSerial);
+    const std::int64_t row = t.rowId();
+
+    Transaction tr(t);
+    if (!tr.started()) {
+        showFailure(t.errorText());
+        return false;
+    }
+    bool ok = makeHistory(serial);
+    QString error = ok ? QString() : statementError_;
+    if (ok) {
+        ok = t.gotoRowId(row) && t.edit() && t.setValue(fDiscarded, valid()) && t.post();
+        if (!ok)
+            error = t.errorText();
+    }
+    if (!ok || !tr.commit()) {
+        showFailure(tr.abandon(ok ? tr.error() : error));
+        t.gotoRowId(row);
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ the ask page
+
+QString IdentRegister::zeroFilledSerial(std::int32_t serial)
+{
+    return QString::number(serial).rightJustified(6, QLatin1Char('0'));
+}
+
+RegisterAskPage& IdentRegister::currentAskPage()
+{
+    if (askPage_)
+        return *askPage_;
+    if (!headlessAskPage_)
+        headlessAskPage_ = std::make_unique<HeadlessAskPage>(*this);
+    return *headlessAskPage_;
+}
+
+QString IdentRegister::RegisterAskIdentification(std::int32_t serial, const QString& header)
+{
+    RegisterAskPage& page = currentAskPage();
+    AskSerial = serial;
+    askNewRow_ = RegisterLookupState == 1;
+    page.showAskPage(header);
+    page.setAskDateText(QLocale::system().toString(today(), QLocale::ShortFormat));
+    std::optional<RegisterRow> row;
+    if (!askNewRow_) {
+        row = lookupRow_ && lookupRow_->serial == serial ? lookupRow_ : validRowOf(serial);
+        if (!row)
+            askNewRow_ = true;
+    }
+    if (askNewRow_) {
+        page.setAskSerialText(QString::number(serial));
+        page.setAskIdentificationText(zeroFilledSerial(serial));
+    } else {
+        page.setAskIdentificationText(row->identification);
+        page.setAskSerialText(QString::number(row->serial));
+    }
+    RegisterShownByUser = 0;
+    page.execAskPage();
+    return cutIdent(page.askIdentificationText());
+}
+
+void IdentRegister::PadIdentificationText()
+{
+    RegisterAskPage& page = currentAskPage();
+    QString s = page.askSerialText();
+    s = s.rightJustified(6, QLatin1Char('0'));
+    s = s.leftJustified(kIdentSize, QLatin1Char(' '));
+    page.setAskIdentificationText(cutIdent(s));
+}
+
+bool IdentRegister::askPageOk()
+{
+    RegisterAskPage& page = currentAskPage();
+    if (page.askIdentificationText().isEmpty()) {
+        if (ShowMessageBox(lt(565) + QLatin1Char('\n') + lt(566), mkError, mbYesNo) == mrYes) {
+            page.focusAskIdentification();
+            return false;
+        }
+        PadIdentificationText();
+        ShowMessageBox(lt(563) + QLatin1Char('\n') + lt(564) + QLatin1Char(' ') + page.askIdentificationText(),
+                       mkWarning, mbOK);
+    }
+    if (storeAskAnswer(true) == AskStore::KeyExists) {
+        page.focusAskIdentification();
+        return false;
+    }
+    return true;
+}
+
+void IdentRegister::askPageCancel()
+{
+    RegisterAskPage& page = currentAskPage();
+    PadIdentificationText();
+    ShowMessageBox(lt(563) + QLatin1Char('\n') + lt(564) + QLatin1Char(' ') + page.askIdentificationText(), mkWarning,
+                   mbOK);
+    storeAskAnswer(false);
+}
+
+IdentRegister::AskStore IdentRegister::storeAskAnswer(bool fromOk)
+{
+    platform::Table& t = *table_;
+    if (!t.isOpen()) {
+        showFailure(QStringLiteral("the register is not open"));
+        return AskStore::Failed;
+    }
+    dropPending();
+    const QString identification = cutIdent(currentAskPage().askIdentificationText());
+    const std::int32_t serial = AskSerial;
+    const QDate day = today();
+
+    std::optional<RegisterRow> v;
+    if (!askNewRow_)
+        v = validRowOf(serial);
+    if (!v) {
+        // The serial gets a new valid row.
+        if (keyExists(serial, identification, day)) {
+            showKeyExists(serial, identification, day);
+            return AskStore::KeyExists;
+        }
+        Transaction tr(t);
+        if (!tr.started()) {
+            showFailure(t.errorText());
+            return AskStore::Failed;
+        }
+        bool ok = makeHistory(serial);
+        QString error = ok ? QString() : statementError_;
+        if (ok) {
+            ok = t.append() && t.setValue(fSerial, serial) && t.setValue(fDiscarded, valid()) && t.setValue(fDate, day)
+                && t.setValue(fIdent, identification) && t.post();
+            if (!ok)
+                error = t.errorText();
+        }
+        if (!ok || !tr.commit()) {
+            showFailure(tr.abandon(ok ? tr.error() : error));
+            return AskStore::Failed;
+        }
+        return AskStore::Stored;
+    }
+
+    // The valid row takes the answer; OK also dates it today.
+    const QDate date = fromOk ? day : v->date;
+    if (keyExists(serial, identification, date, v->rowId)) {
+        showKeyExists(serial, identification, date);
+        return AskStore::KeyExists;
+    }
+    TableQuery q(t);
+    if (!q.prepare(QStringLiteral("UPDATE {table} SET \"Identifikace\" = :ident, \"Datum\" = :date WHERE rowid = :row"))) {
+        showFailure(q.errorText());
+        return AskStore::Failed;
+    }
+    q.bind(QStringLiteral(":ident"), identification);
+    q.bind(QStringLiteral(":date"), date);
+    q.bind(QStringLiteral(":row"), qint64(v->rowId));
+    if (!q.exec()) {
+        showFailure(q.errorText());
+        return AskStore::Failed;
+    }
+    return AskStore::Stored;
+}
