@@ -22,7 +22,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-QString sourceDir() { return qEnvironmentVariable("OXA_SOURCE_DIR"); }
-QString programDir() { return qEnvironmentVariable("OXA_PROGRAM_DIR"); }
+QString sourceDir() { return qEnvironmentVariable("OXA_SOURCE_DIR", QStringLiteral(OXA_DEFAULT_SOURCE_DIR)); }
+QString programDir() { return qEnvironmentVariable("OXA_PROGRAM_DIR", QStringLiteral(OXA_DEFAULT_PROGRAM_DIR)); }
 
 } // namespace testsupport

@@ -22,7 +22,8 @@ private:
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 
-// The source tree and the built program folder (set by CTest for every test).
+// The source tree and the built program folder: OXA_SOURCE_DIR and OXA_PROGRAM_DIR when
+// the environment sets them, otherwise the folders of this build.
 QString sourceDir();
 QString programDir();
 
