@@ -8,6 +8,7 @@ class Tdataparam1;
 class LanguageTexts;
 class dbfOXA;
 class hakuj;
+class IdentRegister;
 
 struct AppContext {
     QString programFolder;              // ends with '/'
@@ -15,4 +16,6 @@ struct AppContext {
     LanguageTexts* texts = nullptr;
     dbfOXA* dataFile = nullptr;         // the data file with the current record buffer
     hakuj* linkFile = nullptr;
+    // The identification register, made and opened by the register window Tident001.
+    IdentRegister* identRegister = nullptr;
 };
