@@ -262,7 +262,7 @@ void Simulator::readMaster(TimePoint now)
         if (n > 0) {
             if (!slaveOpen_)
                 portOpened();
-            addLog({micros(now), LogEntry::FromProgram, Bytes(buf, buf + n), {}});
+            addLog({0, LogEntry::FromProgram, Bytes(buf, buf + n), {}});
             for (ssize_t i = 0; i < n; ++i) {
                 TimePoint at = now;
                 if (paced_) {
@@ -526,7 +526,7 @@ void Simulator::sendDue(TimePoint now)
         if (n <= 0)
             return; // the terminal takes nothing now; later
         out_.erase(out_.begin(), out_.begin() + n);
-        addLog({micros(now), LogEntry::ToProgram, Bytes(chunk.begin(), chunk.begin() + n), {}});
+        addLog({0, LogEntry::ToProgram, Bytes(chunk.begin(), chunk.begin() + n), {}});
         if (std::size_t(n) < chunk.size())
             return;
     }
@@ -556,10 +556,12 @@ std::chrono::nanoseconds Simulator::nextWait(TimePoint now) const
     return std::max<std::chrono::nanoseconds>(next - now, std::chrono::nanoseconds{0});
 }
 
-void Simulator::note(const std::string& text) { addLog({micros(Clock::now()), LogEntry::Note, {}, text}); }
+void Simulator::note(const std::string& text) { addLog({0, LogEntry::Note, {}, text}); }
 
 void Simulator::addLog(LogEntry entry)
 {
+    // Stamped as it is written, so that the log reads in the order of time.
+    entry.micros = micros(Clock::now());
     log_.push_back(std::move(entry));
     if (logCallback_)
         logCallback_(log_.back());

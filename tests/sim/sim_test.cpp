@@ -271,7 +271,7 @@ TEST_F(SimulatorTest, TheLogHoldsEveryByteEachWayWithItsTime)
     std::int64_t last = 0;
     bool opened = false, closed = false;
     for (const LogEntry& e : sim.log()) {
-        EXPECT_GE(e.micros + 1000, last);
+        EXPECT_GE(e.micros, last);
         last = e.micros;
         if (e.direction == LogEntry::FromProgram)
             in.insert(in.end(), e.bytes.begin(), e.bytes.end());
