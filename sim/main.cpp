@@ -24,7 +24,7 @@ const char* const usage =
     "  --pace                 bytes at the real 4800 baud\n"
     "  --asleep N             frames are ignored until N zero bytes (a wake-up) came\n"
     "  --erase-delay MS       the reader answers the erase after MS (default 3000)\n"
-    "  --fault SPEC           inject a fault (repeatable), SPEC as\n"
+    "  --fault FAULT          inject a fault (repeatable), written as\n"
     "                         KIND[=VALUE][,cmd=N][,times=N|forever][,step=N][,from-step=N]\n"
     "                         KIND: silence, answer=R|E|0xNN, sum, short=BYTES,\n"
     "                         late-answer=MS, late-length=MS, late-body=MS, length=L,\n"
