@@ -205,6 +205,8 @@ public:
     // the register. cancelEditFirst is true for the edit page's OK and navigation buttons,
     // false for its save button. A new entry (NewEntryMode 1) is posted here, together
     // with the history rows it makes, so the caller finds nothing pending afterwards.
+    // Any other entry is appended as a new row dated today, and the row it was typed over
+    // keeps what it held: its pending changes are dropped with either cancelEditFirst.
     // Refused or failed: the pending changes are dropped and the register is unchanged.
     // True when an entry was stored.
     bool SaveRegisterEntry(bool cancelEditFirst);
