@@ -2,7 +2,11 @@
 // The long-lived objects of the program, created at start and kept to the end. The
 // windows and the operations get them from here, passed explicitly, instead of reaching
 // for globals.
+#include "shell/command_line.h"
+
 #include <QString>
+#include <cstdint>
+#include <functional>
 
 class Tdataparam1;
 class LanguageTexts;
@@ -10,12 +14,84 @@ class dbfOXA;
 class hakuj;
 class IdentRegister;
 
+// The windows created once at start (and the record evaluation window, created by the
+// main window). Every one lives until the program ends.
+class THlavni;
+class TMD;
+class Tsprcasu;
+class Tident001;
+class Tprozad1;
+class Tuvod001;
+class Tvistab;
+class Topravy001;
+class Tcekat01;
+class Tsdruzeni01;
+class Tsdruzvyb1;
+class Tvisual1;
+
+struct AppWindows {
+    THlavni* Hlavni = nullptr;
+    TMD* MD = nullptr;
+    Tsprcasu* sprcasu = nullptr;
+    Tident001* ident001 = nullptr;
+    Tprozad1* prozad1 = nullptr;
+    Tuvod001* uvod001 = nullptr;
+    Tvistab* vistab = nullptr;
+    Topravy001* opravy001 = nullptr;
+    Tcekat01* cekat01 = nullptr;    // the start-up instance; a rebuild shows its own
+    Tsdruzeni01* sdruzeni01 = nullptr;
+    Tsdruzvyb1* sdruzvyb1 = nullptr;
+    Tvisual1* visual1 = nullptr;
+};
+
+// What one part of the program does for another, plugged in by the part that owns it
+// when the program starts (tests plug in fakes). An unset service does nothing and
+// answers "no": no data file open, nothing found, nothing to show.
+struct AppServices {
+    // Data store (app/store).
+    std::function<bool()> isDataFileOpen;                  // dbfOXA IsOpen
+    std::function<int()> dataFileStatus;                   // dbfOXA status word
+    std::function<int()> recordCount;                      // records of the data file
+    std::function<int()> indexRowCount;                    // rows of the index table
+    std::function<bool(const QString& id)> findIdentification; // index table find by key
+    std::function<void()> openCurrentIdentificationForGraph;   // for the index table's current row
+    // The data-file window shown modally in an operation mode; the program block plugs
+    // in the window it created.
+    std::function<void(int operationMode)> showDataFileWindow;
+
+    // Evaluation (app/evaluation).
+    std::function<bool()> graphHasRecord;                  // ShownRecord of visual1 set
+    std::function<void()> showGraph;                       // shows visual1
+
+    // Device communication (app/device).
+    // Creates the communication window when needed, sets its caption and label, enables
+    // its close button, shows it and paints the label at once.
+    std::function<void(const QString& caption, const QString& label)> showCommunicationWindow;
+    std::function<void()> resetDevice;                     // ResetDevice
+    std::function<void()> readDeviceData;                  // ReadDeviceData
+    std::function<void()> readReaderData;                  // ReadReaderData
+};
+
 struct AppContext {
     QString programFolder;              // ends with '/'
     Tdataparam1* config = nullptr;      // the configuration object
     LanguageTexts* texts = nullptr;
+    // Data store: created by the main window's creation, closed until the start tick's
+    // data-file window opens the configured file.
     dbfOXA* dataFile = nullptr;         // the data file with the current record buffer
     hakuj* linkFile = nullptr;
     // The identification register, made and opened by the register window Tident001.
     IdentRegister* identRegister = nullptr;
+    QString indexTableName;             // the index table of the data file
+    QString currentDataFileName;        // the data file's name, at most 12 characters
+
+    CommandLineOptions commandLine;     // the options the program was started with
+    std::uint8_t serviceMode = 0;       // ServiceModeFlag
+
+    // Set when the program was asked to end (by the system, or by a fatal start error);
+    // long operations and start-up steps stop at their next step.
+    bool quitRequested = false;
+
+    AppWindows windows;
+    AppServices services;
 };

@@ -1,6 +1,11 @@
 #include "shell/language_texts.h"
 
+#include "lang/croatian_marker.h"
 #include "platform/cp1250.h"
+#include "platform/dialogs.h"
+#include "platform/file_util.h"
+#include "platform/log.h"
+#include "shell/message_box.h"
 
 #include <QFile>
 
@@ -10,6 +15,8 @@ bool LanguageTexts::LoadFromFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
     QStringList lines;
     qsizetype start = 0;
     while (start < bytes.size()) {
@@ -22,16 +29,24 @@ bool LanguageTexts::LoadFromFile(const QString& path)
         lines << platform::fromCp1250(QByteArrayView(bytes.constData() + start, stop - start));
         start = end + 1;
     }
-    lines_ = lines;
+    SetLines(lines);
     return true;
 }
 
-void LanguageTexts::SetLines(const QStringList& lines) { lines_ = lines; }
+void LanguageTexts::SetLines(const QStringList& lines)
+{
+    lines_ = lines;
+    reportedMissing_.clear();
+}
 
 QString LanguageTexts::Text(int n) const
 {
     if (Has(n))
         return lines_[n];
+    if (!reportedMissing_.contains(n)) {
+        reportedMissing_.insert(n);
+        platform::logLine(QStringLiteral("Language texts: text %1 is missing from the language file").arg(n));
+    }
     return QStringLiteral("<%1>").arg(n);
 }
 
@@ -46,4 +61,86 @@ QString ltSeq(int first, int count, int index)
     if (index < 0 || index >= count)
         return QStringLiteral("<%1+%2>").arg(first).arg(index);
     return languageTexts().Text(first + index);
+}
+
+QString LanguageFileName(int language)
+{
+    switch (language) {
+    case 0: return QStringLiteral("oxa1cz.txz");
+    case 1: return QStringLiteral("oxa1an.txz");
+    case 2: return QStringLiteral("tavracr.txz");
+    case 3: return QStringLiteral("tavraslo.txz");
+    default: return {};
+    }
+}
+
+namespace {
+
+// Loads the file of language; Missing after the message when there is none.
+LanguageLoad loadFile(const QString& programFolder, int language)
+{
+    const QString name = LanguageFileName(language);
+    const QString path = platform::existingFileIgnoringCase(programFolder, name);
+    if (!QFile::exists(path) || !languageTexts().LoadFromFile(path)) {
+        platform::logLine(QStringLiteral("Language texts: %1 is missing or unreadable").arg(path));
+        ShowMessageBox(QStringLiteral("Nenalezen soubor !\nFile is missing !\n") + name, platform::mkError,
+                       platform::mbOK);
+        return LanguageLoad::Missing;
+    }
+    return LanguageLoad::Loaded;
+}
+
+bool hasCroatianMarker()
+{
+    const LanguageTexts& t = languageTexts();
+    return t.Has(kCroatianMarkerLine) && t.Text(kCroatianMarkerLine) == QLatin1String(kCroatianMarker);
+}
+
+LanguageLoad refuseUnfit(int language)
+{
+    const QString name = LanguageFileName(language);
+    platform::logLine(QStringLiteral("Language texts: %1 lacks its marker word at line %2").arg(name).arg(kCroatianMarkerLine));
+    ShowMessageBox(QStringLiteral("Chyba v souboru !\nError in file !\n") + name, platform::mkError, platform::mbOK);
+    return LanguageLoad::Unfit;
+}
+
+void warnWhenShort(int language)
+{
+    const int count = languageTexts().Count();
+    if (count >= kLanguageTextCount)
+        return;
+    const QString name = LanguageFileName(language);
+    platform::logLine(QStringLiteral("Language texts: %1 holds %2 texts, the program uses %3")
+                          .arg(name)
+                          .arg(count)
+                          .arg(kLanguageTextCount));
+    ShowMessageBox(QStringLiteral("Neúplný soubor !\nIncomplete file !\n") + name + QLatin1Char('\n')
+                       + QString::number(count) + QStringLiteral(" / ") + QString::number(kLanguageTextCount),
+                   platform::mkWarning, platform::mbOK);
+}
+
+} // namespace
+
+LanguageLoad LoadLanguageTexts(const QString& programFolder, int language)
+{
+    const LanguageLoad r = loadFile(programFolder, language);
+    if (r != LanguageLoad::Loaded)
+        return r;
+    if (language == 2 && !hasCroatianMarker())
+        return refuseUnfit(language);
+    warnWhenShort(language);
+    return LanguageLoad::Loaded;
+}
+
+LanguageLoad ReloadLanguageTextsFromFile(const QString& programFolder, int language, int configuredLanguage)
+{
+    if (language < 0 || language > 2)
+        return LanguageLoad::Ignored;
+    const LanguageLoad r = loadFile(programFolder, language);
+    if (r != LanguageLoad::Loaded)
+        return r;
+    if (configuredLanguage == 2 && !hasCroatianMarker())
+        return refuseUnfit(language);
+    warnWhenShort(language);
+    return LanguageLoad::Loaded;
 }

@@ -9,3 +9,9 @@
 // 3 confirmation, 4 user) and a set of buttons (platform::MsgButton bits); returns the
 // modal result (platform::ModalResult).
 int ShowMessageBox(const QString& text, int kind, std::uint16_t buttons, std::int32_t helpContext = 0);
+
+// 1 where the fonts of the newer systems are there (the plain "ARIAL" instead of its
+// Central European variant "ARIAL CE"); set by DetectWindows95 before any window.
+extern std::uint8_t Windows95Flag;
+// Every system this program runs on has them: the flag is 1.
+void DetectWindows95();

@@ -1,0 +1,146 @@
+#include "shell/start_tick.h"
+
+#include "platform/log.h"
+#include "shell/app_context.h"
+#include "shell/language_texts.h"
+#include "shell/message_box.h"
+
+namespace {
+
+using namespace platform;
+
+bool dataFileOpen(const AppContext& ctx) { return ctx.services.isDataFileOpen && ctx.services.isDataFileOpen(); }
+
+void showDataFileWindow(AppContext& ctx)
+{
+    if (ctx.services.showDataFileWindow)
+        ctx.services.showDataFileWindow(0);
+}
+
+void run(const std::function<void()>& fn, const char* what)
+{
+    if (fn)
+        fn();
+    else
+        logLine(QStringLiteral("%1 is not part of this build").arg(QLatin1String(what)));
+}
+
+void call(const std::function<void()>& fn)
+{
+    if (fn)
+        fn();
+}
+
+void showCommunicationWindow(AppContext& ctx, const QString& caption, const QString& label)
+{
+    if (ctx.services.showCommunicationWindow)
+        ctx.services.showCommunicationWindow(caption, label);
+}
+
+void viewOption(AppContext& ctx, const StartTickHooks& hooks)
+{
+    const QString& id = ctx.commandLine.CommandLineIdentification;
+    if (id.isEmpty()) {
+        ShowMessageBox(lt(376), mkError, mbOK);
+        call(hooks.closeMainWindow);
+        return;
+    }
+    if (!dataFileOpen(ctx)) {
+        ShowMessageBox(lt(334), mkWarning, mbOK);
+        showDataFileWindow(ctx);
+        if (ctx.quitRequested || !dataFileOpen(ctx))
+            return;
+    }
+    if (!ctx.services.findIdentification || !ctx.services.findIdentification(id)) {
+        ShowMessageBox(lt(377) + QLatin1Char('\n') + lt(378), mkError, mbOK);
+        return;
+    }
+    ShowGraphOfCurrentIdentification(ctx);
+}
+
+void readerOption(AppContext& ctx, const StartTickHooks& hooks)
+{
+    if (!EnsureDataFileOpen(ctx))
+        return;
+    showCommunicationWindow(ctx, lt(363), lt(371));
+    run(ctx.services.readReaderData, "Reading the portable reader");
+    call(hooks.showCounts);
+}
+
+void resetOption(AppContext& ctx, const StartTickHooks& hooks)
+{
+    if (ctx.commandLine.CommandLineIdentification.isEmpty()) {
+        ShowMessageBox(lt(368), mkError, mbOK);
+        call(hooks.closeMainWindow);
+        return;
+    }
+    const int answer = ShowMessageBox(lt(316) + QLatin1Char('\n') + lt(317) + QLatin1Char('\n') + lt(318), mkWarning,
+                                      mbYesNo);
+    if (answer != mrYes) {
+        call(hooks.closeMainWindow);
+        return;
+    }
+    showCommunicationWindow(ctx, lt(319), lt(320));
+    run(ctx.services.resetDevice, "Resetting a device");
+}
+
+void readOption(AppContext& ctx, const StartTickHooks& hooks)
+{
+    if (ctx.commandLine.CommandLineIdentification.isEmpty()) {
+        ShowMessageBox(lt(368), mkError, mbOK);
+        call(hooks.closeMainWindow);
+        return;
+    }
+    if (!EnsureDataFileOpen(ctx))
+        return;
+    showCommunicationWindow(ctx, lt(319), lt(359));
+    run(ctx.services.readDeviceData, "Reading a device");
+    call(hooks.showCounts);
+}
+
+} // namespace
+
+bool EnsureDataFileOpen(AppContext& ctx)
+{
+    if (dataFileOpen(ctx))
+        return true;
+    showDataFileWindow(ctx);
+    if (ctx.quitRequested)
+        return false;
+    if (dataFileOpen(ctx))
+        return true;
+    ShowMessageBox(lt(358), mkWarning, mbOK);
+    return false;
+}
+
+void ShowGraphOfCurrentIdentification(AppContext& ctx)
+{
+    call(ctx.services.openCurrentIdentificationForGraph);
+    if (!ctx.services.graphHasRecord || !ctx.services.graphHasRecord()) {
+        ShowMessageBox(lt(335) + QLatin1Char('\n') + lt(336), mkError, mbOK);
+        return;
+    }
+    const int status = ctx.services.dataFileStatus ? ctx.services.dataFileStatus() : 0;
+    if (status != 0 && status != 113) {
+        ShowMessageBox(lt(337) + QLatin1Char('\n') + lt(336), mkError, mbOK);
+        return;
+    }
+    run(ctx.services.showGraph, "The record evaluation window");
+}
+
+void RunStartTick(AppContext& ctx, const StartTickHooks& hooks)
+{
+    call(hooks.closeStartPicture);
+    showDataFileWindow(ctx);
+    if (ctx.quitRequested)
+        return;
+    const CommandLineOptions& o = ctx.commandLine;
+    if (o.OptionViewFlag)
+        viewOption(ctx, hooks);
+    else if (o.OptionReaderFlag)
+        readerOption(ctx, hooks);
+    else if (o.OptionResetFlag)
+        resetOption(ctx, hooks);
+    else if (o.OptionReadFlag)
+        readOption(ctx, hooks);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Whole-file helpers: replacing a file so that it is never left short or half written,
+// and finding a file copied from a system that ignores the case of names.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+// Replaces the file at path with bytes: writes path + ".~new", forces it to the disk,
+// renames it over path and forces the folder entry to the disk. Returns an I/O result
+// (typed_file.h); on failure path is left as it was and the new file is removed. An
+// existing file's permissions are kept.
+int writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Tests make atomic writes fail: the hook sees the target path and returns an I/O
+// result (0 lets the write through). Nullptr removes it.
+using AtomicWriteFault = std::function<int(const QString& path)>;
+void setAtomicWriteFault(AtomicWriteFault fault);
+
+// folder + name when that file exists; otherwise the one file in folder whose name
+// equals name ignoring case; otherwise folder + name. folder ends
+// with '/' (or is empty for the current folder).
+QString existingFileIgnoringCase(const QString& folder, const QString& name);
+
+} // namespace platform
