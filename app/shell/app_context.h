@@ -4,6 +4,7 @@
 // for globals.
 #include "shell/command_line.h"
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -38,7 +39,7 @@ struct AppWindows {
     Tuvod001* uvod001 = nullptr;
     Tvistab* vistab = nullptr;
     Topravy001* opravy001 = nullptr;
-    Tcekat01* cekat01 = nullptr;    // the start-up instance; a rebuild shows its own
+    QPointer<Tcekat01> cekat01;     // the window in use; it frees itself when closed
     Tsdruzeni01* sdruzeni01 = nullptr;
     Tsdruzvyb1* sdruzvyb1 = nullptr;
     Tvisual1* visual1 = nullptr;

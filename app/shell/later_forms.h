@@ -1,0 +1,90 @@
+#pragma once
+// The long-lived windows that other parts of the program build, as empty forms with the
+// members the start-up and the language reload use. Each part replaces its form here by
+// including its real window instead (and deletes the empty one).
+//   Tsprcasu, Tprozad1                  app/device
+//   Tident001, Tuvod001                 app/store
+//   Tvistab, Topravy001, Tsdruzeni01,
+//   Tsdruzvyb1, Tvisual1                app/evaluation
+#include <QDialog>
+#include <cstdint>
+
+struct AppContext;
+
+// A window that exists so that it can be created in its place; it shows nothing yet.
+class EmptyForm : public QDialog {
+    Q_OBJECT
+public:
+    EmptyForm(const char* objectName, const QString& caption, QWidget* owner);
+};
+
+// time management
+class Tsprcasu : public EmptyForm {
+    Q_OBJECT
+public:
+    Tsprcasu(AppContext&, QWidget* owner = nullptr);
+    void LoadTimeManagementTexts() {}
+};
+
+// identification register
+class Tident001 : public EmptyForm {
+    Q_OBJECT
+public:
+    Tident001(AppContext&, QWidget* owner = nullptr);
+};
+
+// PC time and primary current
+class Tprozad1 : public EmptyForm {
+    Q_OBJECT
+public:
+    Tprozad1(AppContext&, QWidget* owner = nullptr);
+    void LoadDeviceEntryTexts() {}
+};
+
+// data-file operations
+class Tuvod001 : public EmptyForm {
+    Q_OBJECT
+public:
+    Tuvod001(AppContext&, QWidget* owner = nullptr);
+    void ApplyDataFileFormTexts() {}
+    std::uint8_t OperationMode = 0;
+    std::uint8_t RecordSelection = 0;
+};
+
+// measured-values table
+class Tvistab : public EmptyForm {
+    Q_OBJECT
+public:
+    Tvistab(AppContext&, QWidget* owner = nullptr);
+    void LoadMeasuredValuesTableTexts() {}
+};
+
+// stored-data correction
+class Topravy001 : public EmptyForm {
+    Q_OBJECT
+public:
+    Topravy001(AppContext&, QWidget* owner = nullptr);
+};
+
+// station aggregation
+class Tsdruzeni01 : public EmptyForm {
+    Q_OBJECT
+public:
+    Tsdruzeni01(AppContext&, QWidget* owner = nullptr);
+};
+
+// report pre-dialog
+class Tsdruzvyb1 : public EmptyForm {
+    Q_OBJECT
+public:
+    Tsdruzvyb1(AppContext&, QWidget* owner = nullptr);
+};
+
+// record evaluation
+class Tvisual1 : public EmptyForm {
+    Q_OBJECT
+public:
+    Tvisual1(AppContext&, QWidget* owner = nullptr);
+    void InitEvaluationWindow() {}
+    void LoadEvaluationWindowTexts() {}
+};

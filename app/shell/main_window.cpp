@@ -1,0 +1,453 @@
+#include "shell/main_window.h"
+
+#include "platform/log.h"
+#include "shell/app_context.h"
+#include "shell/calendar.h"
+#include "shell/configuration.h"
+#include "shell/language_texts.h"
+#include "shell/later_forms.h"
+#include "shell/main_layout.h"
+#include "shell/message_box.h"
+#include "shell/pictures.h"
+#include "shell/start_picture_window.h"
+#include "shell/start_tick.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+// The menu as designed: item, the submenu it belongs to (empty: the menu bar), design
+// caption, and whether it has a submenu of its own. Items with a caption text come in
+// the order of their texts, 254 onwards.
+struct MenuEntry {
+    const char* name;
+    const char* parent;
+    const char* caption;
+    bool submenu;
+};
+
+constexpr MenuEntry kMenu[] = {
+    {"KOMUNIKACE1", "", "KO&MUNIKACE", true},
+    {"OXA1", "KOMUNIKACE1", "&OXA", true},
+    {"CTENIZOXA1", "OXA1", "CTENI Z OXA", false},
+    {"RESETOXA1", "OXA1", "RESET OXA", false},
+    {"KONTROLNIMERENI1", "OXA1", "KONTROLNI MERENI", false},
+    {"PARAMETRYOXA1", "OXA1", "PARAMETRY OXA", false},
+    {"VIZUALIZACEDAT1", "OXA1", "VIZUALIZACE DAT", false},
+    {"KROKOVATOXA1", "OXA1", "KROKOVAT LCD", false},
+    {"CTECKA1", "KOMUNIKACE1", "&CTECKA", true},
+    {"CTENIZECTECKY1", "CTECKA1", "CTENI ZE CTECKY", false},
+    {"PARAMETRY1", "CTECKA1", "PARAMETRY", true},
+    {"PRECIST1", "PARAMETRY1", "PRECIST", false},
+    {"NASTAVIT1", "PARAMETRY1", "NASTAVIT", false},
+    {"SMAZANIDAT1", "CTECKA1", "SMAZANI DAT", false},
+    {"ITRON1", "KOMUNIKACE1", "&ITRON", true},
+    {"NACTENIDAT1", "ITRON1", "NACTENI DAT", false},
+    {"DATABAZE1", "", "&DATABAZE", true},
+    {"DATA1", "DATABAZE1", "DATA", true},
+    {"NACATENI1", "DATA1", "GRAF", false},
+    {"SOUBORDAT1", "DATA1", "SOUBOR DAT", false},
+    {"ZMENAIDENTIFIKACE1", "DATA1", "ZMENA IDENTIFIKACE", false},
+    {"PREINDEXOVAT1", "DATA1", "PREINDEXOVAT", false},
+    {"VYMAZATVYRAZENE1", "DATA1", "VYMAZAT VYRAZENE", false},
+    {"IDENTIFIKACE1", "DATABAZE1", "IDENTIFIKACE", true},
+    {"ZADANIOPRAVA1", "IDENTIFIKACE1", "ZADANI,OPRAVA", false},
+    {"PROHLIZENI1", "IDENTIFIKACE1", "PROHLIZENI", false},
+    {"SDRUZIT1", "IDENTIFIKACE1", "SDRUZIT", false},
+    {"SMAZATVYRAZENE1", "IDENTIFIKACE1", "ODSTRANIT SMAZANE", false},
+    {"PREVODDOTVARUTXT1", "DATABAZE1", "PREVOD DO TVARU TXT", true},
+    {"VSECHNYZAZNAMY1", "PREVODDOTVARUTXT1", "VSECHNY ZAZNAMY", false},
+    {"JENOZNACENE1", "PREVODDOTVARUTXT1", "JEN OZNACENE", false},
+    {"EXPORTDAT1", "DATABAZE1", "EXPORT DAT", true},
+    {"VSECHNYZAZNAMY2", "EXPORTDAT1", "VSECHNY ZAZNAMY", false},
+    {"JENOZNACENE2", "EXPORTDAT1", "JEN OZNACENE", false},
+    {"IDENTIFIKACI1", "EXPORTDAT1", "IDENTIFIKACI", false},
+    {"IMPORTDAT1", "DATABAZE1", "IMPORT DAT", false},
+    {"DOPLNKOVEFUNKCE1", "", "DOPLNKOVE FUNKCE", true},
+    {"Poslednistav1", "DOPLNKOVEFUNKCE1", "Posledni stav", false},
+    {"Sdruzeni1", "DOPLNKOVEFUNKCE1", "Sdruzeni", false},
+    {"Vyberidentifikace1", "DOPLNKOVEFUNKCE1", "Vyber identifikace", false},
+    {"Techickaevidence1", "DOPLNKOVEFUNKCE1", "Techicka evidence", false},
+    {"Listovani1", "DOPLNKOVEFUNKCE1", "Listovani", false},
+    {"Maxima11", "DOPLNKOVEFUNKCE1", "Maxima1", false},
+    {"Mapa1", "DOPLNKOVEFUNKCE1", "Mapa", true},
+    {"Zobrazit1", "Mapa1", "Zobrazit", false},
+    {"DALSIFUNKCE1", "", "DALSI FUNKCE", true},
+    {"Technickaevidence1", "DALSIFUNKCE1", "Technicka evidence", false},
+    {"OSTATNI1", "", "&OSTATNI", true},
+    {"SPRAVACASU1", "OSTATNI1", "SPRAVA CASU", false},
+    {"CASPOCITACE1", "OSTATNI1", "CAS POCITACE", false},
+    {"PARAMETRY2", "OSTATNI1", "PARAMETRY", false},
+    {"NASTAVENITISKARNY1", "OSTATNI1", "NASTAVENI TISKARNY", false},
+    {"SERVISNIFUNKCE1", "OSTATNI1", "SERVISNI FUNKCE", false},
+    {"KONEC1", "OSTATNI1", "&KONEC", false},
+    // Items without a caption text in the run above.
+    {"PRIPOJDATOVYSOUBOR1", "DALSIFUNKCE1", "PRIPOJ DATOVY SOUBOR", false},
+    {"VERZEPROGRAMU1", "OSTATNI1", "VERZE PROGRAMU", false},
+};
+constexpr int kCaptionRunFirst = 254;
+constexpr int kCaptionRunCount = 54; // texts 254..307, the first 54 entries of kMenu
+
+// Items hidden (and some disabled) as designed; nothing shows them.
+constexpr const char* kHiddenItems[] = {"SMAZATVYRAZENE1", "DOPLNKOVEFUNKCE1", "DALSIFUNKCE1", "PRIPOJDATOVYSOUBOR1",
+                                        "SERVISNIFUNKCE1"};
+constexpr const char* kDisabledItems[] = {"SMAZATVYRAZENE1", "DOPLNKOVEFUNKCE1", "PRIPOJDATOVYSOUBOR1"};
+
+// The design of the window (outer size 549 x 320).
+constexpr int kGridWidth = 360;
+
+QLabel* pictureLabel(QWidget* parent, const char* name, const QPixmap& pm)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setPixmap(pm);
+    l->resize(pm.size());
+    return l;
+}
+
+QLabel* textLabel(QWidget* parent, const char* name, const QString& text, QPoint at)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->move(at);
+    l->adjustSize();
+    return l;
+}
+
+} // namespace
+
+THlavni::THlavni(AppContext& ctx, const QStringList& arguments) : ctx_(ctx)
+{
+    setObjectName(QStringLiteral("Hlavni"));
+    setWindowTitle(QStringLiteral("ELEKTRONICKE AMPERMETRY OXA"));
+    ctx_.windows.Hlavni = this;
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    buildMenu();
+
+    DBGrid1 = new QTableView(client);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setGeometry(0, 0, kGridWidth, 200);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    DBGrid1->verticalHeader()->hide();
+
+    Label1 = textLabel(client, "Label1", QStringLiteral("Identifikaci : 0"), {kGridWidth + 10, 12});
+    Label2 = textLabel(client, "Label2", QStringLiteral("Zaznamu : 0"), {kGridWidth + 10, 36});
+    Label4 = textLabel(client, "Label4", QString(), {4, 205});
+    Label4->setMinimumWidth(520);
+    Label5 = textLabel(client, "Label5", QStringLiteral("Cekejte..."), {120, 90});
+    Label5->hide();
+    Label3 = textLabel(client, "Label3", QString(), {kGridWidth + 10, 70});
+    Bevel1 = new QFrame(client);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Raised);
+    Bevel1->setGeometry(kGridWidth + 6, 66, 160, 30);
+
+    Image1 = pictureLabel(client, "Image1", LanguageLogo(0));
+    Image3 = pictureLabel(client, "Image3", LanguageLogo(1));
+    Image4 = pictureLabel(client, "Image4", LanguageLogo(2));
+    Image3->hide();
+    Image4->hide();
+    Image2 = pictureLabel(client, "Image2", CommandLineMarker());
+
+    // The speed-button panel is part of the design but never shown.
+    Panel1 = new QWidget(client);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    const char* const speedButtons[] = {"Najit v.c.", "Tisk", "Napln", "Stanice", "Trafo", "Editace", "File"};
+    int x = 2;
+    for (int i = 0; i < 7; ++i) {
+        auto* b = new QPushButton(QLatin1String(speedButtons[i]), Panel1);
+        b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
+        b->setGeometry(x, 2, 70, 24);
+        x += 72;
+    }
+    Panel1->setGeometry(0, 0, x, 28);
+    Panel1->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1500);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &THlavni::Timer1Timer);
+
+    connect(item(QStringLiteral("KONEC1")), &QAction::triggered, this, &THlavni::KONEC1Click);
+    connect(item(QStringLiteral("VERZEPROGRAMU1")), &QAction::triggered, this, &THlavni::VERZEPROGRAMU1Click);
+
+    resize(549, 320);
+    FormCreate(arguments);
+}
+
+THlavni::~THlavni()
+{
+    if (ctx_.windows.Hlavni == this)
+        ctx_.windows.Hlavni = nullptr;
+    if (ctx_.config == config_.get())
+        ctx_.config = nullptr;
+}
+
+void THlavni::buildMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    for (const MenuEntry& e : kMenu) {
+        const QString name = QLatin1String(e.name);
+        const QString caption = QString::fromLatin1(e.caption);
+        QMenu* parent = *e.parent ? submenus_.value(QLatin1String(e.parent)) : nullptr;
+        QAction* action = nullptr;
+        if (e.submenu) {
+            auto* menu = parent ? parent->addMenu(caption) : bar->addMenu(caption);
+            menu->setObjectName(name);
+            submenus_.insert(name, menu);
+            action = menu->menuAction();
+        } else {
+            action = parent->addAction(caption);
+        }
+        action->setObjectName(name);
+        items_.insert(name, action);
+    }
+    for (const char* name : kHiddenItems)
+        items_.value(QLatin1String(name))->setVisible(false);
+    for (const char* name : kDisabledItems)
+        items_.value(QLatin1String(name))->setEnabled(false);
+}
+
+QAction* THlavni::item(const QString& name) const { return items_.value(name); }
+QMenu* THlavni::submenu(const QString& name) const { return submenus_.value(name); }
+
+void THlavni::FormCreate(const QStringList& arguments)
+{
+    ctx_.serviceMode = 0;
+    if (ctx_.programFolder.isEmpty())
+        ctx_.programFolder = ResolveProgramFolder(QCoreApplication::applicationFilePath(),
+                                                  qEnvironmentVariable(kProgramFolderVariable));
+
+    config_ = std::make_unique<Tdataparam1>(ctx_.programFolder, &ctx_);
+    ctx_.config = config_.get();
+    config_->Load();
+    if (config_->Language > 2)
+        config_->Language = 0;
+
+    if (LoadLanguageTexts(ctx_.programFolder, config_->Language) != LanguageLoad::Loaded) {
+        creationFailed_ = true;
+        ctx_.quitRequested = true;
+        return;
+    }
+    ctx_.texts = &languageTexts();
+
+    obraz1 = new Tobraz1(config_->Language, this);
+    obraz1->show();
+    obraz1->repaint();
+
+    FirstActivation = 1;
+
+    // The data store's objects: the data file (dbfOXA) and the link file (hakuj) are
+    // created here, both closed, into ctx_.dataFile and ctx_.linkFile.
+
+    ctx_.windows.visual1 = new Tvisual1(ctx_, this);
+    ctx_.windows.visual1->InitEvaluationWindow();
+
+    ctx_.commandLine = ParseCommandLine(arguments);
+    Image2->setVisible(ctx_.commandLine.image2Visible);
+
+    Label3->hide();
+    Bevel1->hide();
+    item(QStringLiteral("ITRON1"))->setVisible(false);
+
+    ApplyMainWindowTexts();
+    FormResize();
+}
+
+void THlavni::ApplyMainWindowTexts()
+{
+    setWindowTitle(lt(250));
+    for (int i = 0; i < kCaptionRunCount; ++i)
+        items_.value(QLatin1String(kMenu[i].name))->setText(ltSeq(kCaptionRunFirst, kCaptionRunCount, i));
+    item(QStringLiteral("VERZEPROGRAMU1"))->setText(lt(1215));
+    Label5->setText(lt(311));
+    Label5->adjustSize();
+
+    for (int i = 0; i < 6; ++i)
+        WeekdayNames[size_t(i)] = ltSeq(165, 6, i).left(3);
+    WeekdayNames[6] = lt(164).left(3);
+
+    const int language = ctx_.config ? ctx_.config->Language : 0;
+    QLabel* const logos[] = {Image1, Image3, Image4};
+    const int shown = language == 1 ? 1 : language == 2 ? 2 : 0;
+    for (int i = 0; i < 3; ++i) {
+        logos[i]->setVisible(i == shown);
+        logos[i]->setEnabled(i == shown);
+    }
+
+    gridTitles_ = {{QStringLiteral("Identifikace"), lt(308)},
+                   {QStringLiteral("VcOXA"), lt(309)},
+                   {QStringLiteral("Celkem"), lt(310)}};
+    applyGridTitles();
+
+    Label1->setText(lt(329) + QStringLiteral(" 0"));
+    Label2->setText(lt(330) + QStringLiteral(" 0"));
+    Label1->adjustSize();
+    Label2->adjustSize();
+}
+
+void THlavni::ReloadLanguageTexts(std::uint8_t language, const std::function<void()>& alsoApply)
+{
+    const int configured = ctx_.config ? ctx_.config->Language : language;
+    const LanguageLoad r = ReloadLanguageTextsFromFile(ctx_.programFolder, language, configured);
+    if (r == LanguageLoad::Unfit) {
+        // The configuration is not saved: it would name the unfit file again.
+        ctx_.quitRequested = true;
+        QCoreApplication::exit(1);
+        return;
+    }
+    if (r != LanguageLoad::Loaded)
+        return;
+    ApplyMainWindowTexts();
+    const AppWindows& w = ctx_.windows;
+    if (w.uvod001)
+        w.uvod001->ApplyDataFileFormTexts();
+    if (w.vistab)
+        w.vistab->LoadMeasuredValuesTableTexts();
+    if (w.visual1)
+        w.visual1->LoadEvaluationWindowTexts();
+    if (w.prozad1)
+        w.prozad1->LoadDeviceEntryTexts();
+    if (w.sprcasu)
+        w.sprcasu->LoadTimeManagementTexts();
+    if (alsoApply)
+        alsoApply();
+}
+
+void THlavni::ShowCounts()
+{
+    const int rows = ctx_.services.indexRowCount ? ctx_.services.indexRowCount() : 0;
+    const int records = ctx_.services.recordCount ? ctx_.services.recordCount() : 0;
+    Label1->setText(lt(329) + QLatin1Char(' ') + QString::number(rows));
+    Label2->setText(lt(330) + QLatin1Char(' ') + QString::number(records));
+    Label1->adjustSize();
+    Label2->adjustSize();
+}
+
+void THlavni::SetIndexModel(QAbstractItemModel* model)
+{
+    DBGrid1->setModel(model);
+    gridFields_.clear();
+    if (!model)
+        return;
+    for (int c = 0; c < model->columnCount(); ++c)
+        gridFields_ << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    applyGridTitles();
+}
+
+void THlavni::applyGridTitles()
+{
+    QAbstractItemModel* model = DBGrid1->model();
+    if (!model)
+        return;
+    for (int c = 0; c < gridFields_.size(); ++c) {
+        const auto title = gridTitles_.constFind(gridFields_[c]);
+        DBGrid1->setColumnHidden(c, title == gridTitles_.constEnd());
+        if (title != gridTitles_.constEnd())
+            model->setHeaderData(c, Qt::Horizontal, *title, Qt::DisplayRole);
+    }
+}
+
+void THlavni::FormActivate()
+{
+    if (FirstActivation == 1)
+        Timer1->start();
+    FirstActivation = 0;
+}
+
+void THlavni::Timer1Timer()
+{
+    Timer1->stop();
+    ++startTicks_;
+    StartTickHooks hooks;
+    hooks.closeStartPicture = [this] {
+        if (obraz1)
+            obraz1->close();
+    };
+    hooks.closeMainWindow = [this] { close(); };
+    hooks.showCounts = [this] { ShowCounts(); };
+    RunStartTick(ctx_, hooks);
+}
+
+void THlavni::FormResize()
+{
+    MainWindowLayout l;
+    const QSize outer = frameGeometry().size();
+    l.windowWidth = outer.width();
+    l.windowHeight = outer.height();
+    l.grid = DBGrid1->geometry();
+    l.image1 = Image1->geometry();
+    l.image2 = Image2->geometry();
+    l.image3 = Image3->geometry();
+    l.image4 = Image4->geometry();
+    l.label1 = Label1->pos();
+    l.label2 = Label2->pos();
+    l.label4 = Label4->pos();
+    FormResizeLayout(l);
+    DBGrid1->setGeometry(l.grid);
+    Image1->setGeometry(l.image1);
+    Image2->setGeometry(l.image2);
+    Image3->setGeometry(l.image3);
+    Image4->setGeometry(l.image4);
+    Label1->move(l.label1);
+    Label2->move(l.label2);
+    Label4->move(l.label4);
+}
+
+void THlavni::FormClose()
+{
+    if (ctx_.config)
+        ctx_.config->SaveAtExit();
+}
+
+void THlavni::KONEC1Click() { close(); }
+
+void THlavni::VERZEPROGRAMU1Click()
+{
+    const int language = ctx_.config ? ctx_.config->Language : 0;
+    const QString text = language == 2
+        ? QStringLiteral("TAVRAWIN 2000\n") + lt(1214) + QStringLiteral("\nMURVESKO\n")
+        : QStringLiteral("Program version:\n") + lt(1207) + QLatin1Char('\n');
+    ShowMessageBox(text, platform::mkInformation, platform::mbOK);
+}
+
+bool THlavni::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(e);
+}
+
+void THlavni::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+void THlavni::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+    if (closed_)
+        return;
+    closed_ = true;
+    FormClose();
+    emit closed();
+}

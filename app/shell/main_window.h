@@ -1,0 +1,100 @@
+#pragma once
+// THlavni, the main window: the menu of every function, the grid of the identifications
+// of the open data file, the counts, the logo; its creation sets the program up, its
+// first activation starts the start tick, and its closing saves the configuration and
+// ends the program.
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QAbstractItemModel;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QTableView;
+class QTimer;
+class Tdataparam1;
+class Tobraz1;
+struct AppContext;
+
+class THlavni : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window as designed and runs FormCreate with the arguments after the
+    // program name. When creationFailed(), the program must end without further windows.
+    THlavni(AppContext& ctx, const QStringList& arguments);
+    ~THlavni() override;
+
+    bool creationFailed() const { return creationFailed_; }
+
+    // Menu item (or submenu) by its name, such as "KONEC1"; nullptr for an unknown name.
+    QAction* item(const QString& name) const;
+    QMenu* submenu(const QString& name) const;
+
+    void ApplyMainWindowTexts();
+    // Loads the texts of another language and applies them to the long-lived windows
+    // (then alsoApply, for the window that asked).
+    void ReloadLanguageTexts(std::uint8_t language, const std::function<void()>& alsoApply = {});
+    // Label1 and Label2: the numbers of identifications and records.
+    void ShowCounts();
+    // The index table's rows for DBGrid1. The model names its columns by their fields;
+    // the grid shows Identifikace, VcOXA and Celkem under the titles of the language.
+    void SetIndexModel(QAbstractItemModel* model);
+
+    // Handlers.
+    void FormCreate(const QStringList& arguments);
+    void FormActivate();
+    void Timer1Timer();
+    void FormResize();
+    void FormClose();
+    void KONEC1Click();
+    void VERZEPROGRAMU1Click();
+
+    // Components.
+    QTableView* DBGrid1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Image1;
+    QLabel* Image2;
+    QLabel* Image3;
+    QLabel* Image4;
+    QFrame* Bevel1;
+    QWidget* Panel1;
+    QTimer* Timer1;
+
+    std::uint8_t FirstActivation = 1;
+    // How often the start tick ran (once in a run).
+    int startTicks() const { return startTicks_; }
+    QPointer<Tobraz1> obraz1;
+
+signals:
+    // The window closed: the program ends.
+    void closed();
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildMenu();
+    void applyGridTitles();
+
+    AppContext& ctx_;
+    std::unique_ptr<Tdataparam1> config_;
+    QHash<QString, QAction*> items_;
+    QHash<QString, QMenu*> submenus_;
+    QStringList gridFields_;               // the field of each column of the model
+    QHash<QString, QString> gridTitles_;   // field -> title
+    bool creationFailed_ = false;
+    bool closed_ = false;
+    int startTicks_ = 0;
+};

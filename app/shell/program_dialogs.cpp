@@ -1,0 +1,102 @@
+#include "shell/program_dialogs.h"
+
+#include "platform/log.h"
+#include "shell/app_context.h"
+#include "shell/md_dialog.h"
+#include "shell/message_layout.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace platform;
+
+namespace {
+
+// The answer a question gets when it cannot be shown: OK to a plain message, else the
+// choice that changes nothing.
+int safeAnswer(std::uint16_t buttons)
+{
+    if (buttons & mbNo)
+        return mrNo;
+    if (buttons & mbCancel)
+        return mrCancel;
+    if (buttons & mbOK || buttons == 0)
+        return mrOk;
+    return mrNone;
+}
+
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+} // namespace
+
+int ProgramDialogs::standardMessageBox(const QString& text, int kind, std::uint16_t buttons)
+{
+    static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
+                                              QMessageBox::Question, QMessageBox::NoIcon};
+    const auto title = MessageTitle(kind, false);
+    QMessageBox box(kind >= 0 && kind <= 4 ? icons[kind] : QMessageBox::NoIcon, title.value_or(QString()), text,
+                    QMessageBox::NoButton, dialogParent());
+    static const struct {
+        std::uint16_t bit;
+        QMessageBox::StandardButton button;
+        int result;
+    } map[] = {{mbYes, QMessageBox::Yes, mrYes},       {mbNo, QMessageBox::No, mrNo},
+               {mbOK, QMessageBox::Ok, mrOk},          {mbCancel, QMessageBox::Cancel, mrCancel},
+               {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
+               {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+               {mbHelp, QMessageBox::Help, mrNone}};
+    for (const auto& m : map)
+        if (buttons & m.bit)
+            box.addButton(m.button);
+    if (buttons == 0)
+        box.addButton(QMessageBox::Ok);
+    const int chosen = box.exec();
+    for (const auto& m : map)
+        if (chosen == m.button)
+            return m.result;
+    return mrCancel;
+}
+
+int ProgramDialogs::messageBox(const QString& text, int kind, std::uint16_t buttons, std::int32_t helpContext)
+{
+    if (ctx_.quitRequested) {
+        logLine(QStringLiteral("Message not shown, the program is ending: ") + QString(text).replace('\n', " | "));
+        return safeAnswer(buttons);
+    }
+    if (!ctx_.windows.MD)
+        return standardMessageBox(text, kind, buttons);
+    return ctx_.windows.MD->Show(text, kind, buttons, helpContext);
+}
+
+std::optional<QString> ProgramDialogs::inputBox(const QString& caption, const QString& prompt, const QString& value)
+{
+    if (ctx_.quitRequested)
+        return std::nullopt;
+    bool ok = false;
+    const QString v = QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QString> ProgramDialogs::fileDialog(const FileDialogRequest& r, bool save)
+{
+    if (ctx_.quitRequested)
+        return std::nullopt;
+    QFileDialog d(dialogParent(), r.caption, r.folder, r.filter);
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!r.defaultSuffix.isEmpty())
+        d.setDefaultSuffix(r.defaultSuffix);
+    if (!r.fileName.isEmpty())
+        d.selectFile(r.fileName);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return std::nullopt;
+    return d.selectedFiles().front();
+}
+
+std::optional<QString> ProgramDialogs::openFileName(const FileDialogRequest& r) { return fileDialog(r, false); }
+std::optional<QString> ProgramDialogs::saveFileName(const FileDialogRequest& r) { return fileDialog(r, true); }

@@ -1,0 +1,172 @@
+#include "shell/program_main.h"
+
+#include "platform/log.h"
+#include "shell/app_context.h"
+#include "shell/command_line.h"
+#include "shell/later_forms.h"
+#include "shell/main_window.h"
+#include "shell/md_dialog.h"
+#include "shell/message_box.h"
+#include "shell/program_dialogs.h"
+#include "shell/progress_window.h"
+#include "shell/single_instance.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+extern "C" void onQuitSignal(int)
+{
+    const char byte = 1;
+    const int saved = errno;
+    (void)!::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Turns SIGTERM, SIGINT and SIGHUP into an orderly end: open dialogs are closed with
+// their safe answer, the start tick stops, and the main window closes, saving the
+// configuration.
+class QuitOnSignals {
+public:
+    explicit QuitOnSignals(AppContext& ctx) : ctx_(ctx)
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+            return;
+        notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { onSignal(); });
+        struct sigaction sa {};
+        sa.sa_handler = onQuitSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int s : {SIGTERM, SIGINT, SIGHUP})
+            ::sigaction(s, &sa, nullptr);
+    }
+    ~QuitOnSignals()
+    {
+        struct sigaction sa {};
+        sa.sa_handler = SIG_DFL;
+        for (int s : {SIGTERM, SIGINT, SIGHUP})
+            ::sigaction(s, &sa, nullptr);
+        notifier_.reset();
+        for (int& fd : signalPipe)
+            if (fd >= 0) {
+                ::close(fd);
+                fd = -1;
+            }
+    }
+
+private:
+    void onSignal()
+    {
+        char buffer[16];
+        (void)!::read(signalPipe[0], buffer, sizeof buffer);
+        if (ctx_.quitRequested)
+            return;
+        platform::logLine(QStringLiteral("Start: asked to end; closing"));
+        ctx_.quitRequested = true;
+        for (int guard = 0; guard < 32; ++guard) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                break;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+        if (THlavni* main = ctx_.windows.Hlavni)
+            QMetaObject::invokeMethod(main, [main] { main->close(); }, Qt::QueuedConnection);
+        else
+            QCoreApplication::exit(0);
+    }
+
+    AppContext& ctx_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+} // namespace
+
+int ProgramMain(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    DetectWindows95();
+
+    AppContext ctx;
+    ctx.programFolder = ResolveProgramFolder(QCoreApplication::applicationFilePath(),
+                                             qEnvironmentVariable(kProgramFolderVariable));
+
+    ProgramDialogs programDialogs(ctx);
+    const bool quietDialogs = qEnvironmentVariable(kDialogsVariable) == QLatin1String("stderr");
+    if (!quietDialogs)
+        platform::setDialogs(&programDialogs);
+    QuitOnSignals quitOnSignals(ctx);
+
+    SingleInstanceLock lock(InstanceLockPath(ctx.programFolder));
+    if (lock.acquire() == SingleInstanceLock::HeldByAnother) {
+        ShowMessageBox(QString::fromUtf16(kAlreadyRunningMessage), platform::mkInformation, platform::mbOK);
+        platform::setDialogs(nullptr);
+        return kExitAlreadyRunning;
+    }
+
+    int rc = 0;
+    {
+        auto Hlavni = std::make_unique<THlavni>(ctx, QCoreApplication::arguments().mid(1));
+        if (Hlavni->creationFailed()) {
+            platform::setDialogs(nullptr);
+            return kExitStartFailed;
+        }
+        QObject::connect(Hlavni.get(), &THlavni::closed, &app, [] { QCoreApplication::exit(0); },
+                         Qt::QueuedConnection);
+
+        auto MD = std::make_unique<TMD>(ctx);
+        ctx.windows.MD = MD.get();
+        auto sprcasu = std::make_unique<Tsprcasu>(ctx);
+        ctx.windows.sprcasu = sprcasu.get();
+        auto ident001 = std::make_unique<Tident001>(ctx);
+        ctx.windows.ident001 = ident001.get();
+        auto prozad1 = std::make_unique<Tprozad1>(ctx);
+        ctx.windows.prozad1 = prozad1.get();
+        auto uvod001 = std::make_unique<Tuvod001>(ctx);
+        ctx.windows.uvod001 = uvod001.get();
+        auto vistab = std::make_unique<Tvistab>(ctx);
+        ctx.windows.vistab = vistab.get();
+        auto opravy001 = std::make_unique<Topravy001>(ctx);
+        ctx.windows.opravy001 = opravy001.get();
+        // The progress window frees itself when closed.
+        auto* cekat01 = new Tcekat01(ctx);
+        ctx.windows.cekat01 = cekat01;
+        auto sdruzeni01 = std::make_unique<Tsdruzeni01>(ctx);
+        ctx.windows.sdruzeni01 = sdruzeni01.get();
+        auto sdruzvyb1 = std::make_unique<Tsdruzvyb1>(ctx);
+        ctx.windows.sdruzvyb1 = sdruzvyb1.get();
+
+        if (!ctx.services.showDataFileWindow)
+            ctx.services.showDataFileWindow = [&ctx](int mode) {
+                Tuvod001* w = ctx.windows.uvod001;
+                w->OperationMode = static_cast<std::uint8_t>(mode);
+                w->exec();
+            };
+
+        if (!ctx.quitRequested) {
+            Hlavni->show();
+            platform::logLine(QStringLiteral("Start: the main window is shown (program folder %1)").arg(ctx.programFolder));
+            rc = app.exec();
+        }
+
+        // Nothing is asked any more; the windows go in the reverse order of their creation.
+        ctx.quitRequested = true;
+        ctx.services = {};
+        delete ctx.windows.cekat01.data();
+        ctx.windows.MD = nullptr;
+        ctx.windows = {};
+    }
+    platform::setDialogs(nullptr);
+    return rc;
+}

@@ -1,0 +1,37 @@
+#include "shell/progress_window.h"
+
+#include "shell/language_texts.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+Tcekat01::Tcekat01(AppContext&, QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("cekat01"));
+    setWindowTitle(QStringLiteral("PRIPRAVA DAT"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(364, 168);
+
+    Label1 = new QLabel(QStringLiteral("Cekejte..."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(12, 36);
+    Label1->adjustSize();
+
+    Gauge1 = new QProgressBar(this);
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setGeometry(8, 68, 345, 65);
+    Gauge1->setRange(0, 100);
+    Gauge1->setValue(0);
+    Gauge1->setAlignment(Qt::AlignCenter);
+    Gauge1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
+                                         "QProgressBar::chunk { background: #0000ff; }"));
+    LoadProgressWindowTexts();
+}
+
+void Tcekat01::LoadProgressWindowTexts()
+{
+    setWindowTitle(lt(202));
+    Label1->setText(lt(203));
+    Label1->adjustSize();
+}

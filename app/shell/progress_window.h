@@ -1,0 +1,20 @@
+#pragma once
+// Tcekat01, the progress window an index rebuild shows while it works through the data
+// file. It frees itself when it is closed; hold it in a QPointer.
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+struct AppContext;
+
+class Tcekat01 : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tcekat01(AppContext& ctx, QWidget* owner = nullptr);
+
+    // caption text 202, Label1 text 203.
+    void LoadProgressWindowTexts();
+
+    QLabel* Label1;
+    QProgressBar* Gauge1;   // percent, 0..100
+};

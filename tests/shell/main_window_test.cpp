@@ -1,0 +1,253 @@
+#include "shell/main_window.h"
+
+#include "shell/app_context.h"
+#include "shell/calendar.h"
+#include "shell/configuration.h"
+#include "shell/later_forms.h"
+#include "shell/start_picture_window.h"
+#include "shell_fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace platform;
+using shelltest::numberedTexts;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+class MainWindowTest : public shelltest::ShellTest {
+protected:
+    MainWindowTest()
+    {
+        ctx.programFolder = tmp.folder();
+        QStringList texts = numberedTexts(kLanguageTextCount);
+        texts[164] = "Subota";
+        texts[165] = QString::fromUtf8("Nedjelja");
+        texts[170] = "Petak";
+        writeFile(tmp.file("oxa1cz.txz"), shelltest::languageFileBytes(texts));
+        writeFile(tmp.file("oxa1an.txz"), shelltest::languageFileBytes(numberedTexts(kLanguageTextCount)));
+        ctx.services.showDataFileWindow = [this](int mode) { dataFileWindows << mode; };
+    }
+    ~MainWindowTest() override { WeekdayNames = {"Ned", "Pon", "Ute", "Str", "Ctv", "Pat", "Sob"}; }
+
+    std::unique_ptr<THlavni> create(const QStringList& args = {})
+    {
+        auto w = std::make_unique<THlavni>(ctx, args);
+        QObject::connect(w.get(), &THlavni::closed, [this] { ++closedSignals; });
+        return w;
+    }
+
+    void writeConfiguration(std::uint8_t language)
+    {
+        Tdataparam1 c(tmp.folder());
+        c.Language = language;
+        c.Save();
+        dialogs.clear();
+    }
+
+    void activate(THlavni& w)
+    {
+        QEvent e(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&w, &e);
+    }
+
+    AppContext ctx;
+    QList<int> dataFileWindows;
+    int closedSignals = 0;
+};
+
+TEST_F(MainWindowTest, CreationAppliesTheTexts)
+{
+    auto w = create();
+    ASSERT_FALSE(w->creationFailed());
+    EXPECT_EQ(w->windowTitle(), "T250");
+    EXPECT_EQ(w->item("KOMUNIKACE1")->text(), "T254");
+    EXPECT_EQ(w->item("NACATENI1")->text(), "T272");
+    EXPECT_EQ(w->item("Mapa1")->text(), "T297");
+    EXPECT_EQ(w->item("KONEC1")->text(), "T307");
+    EXPECT_EQ(w->item("VERZEPROGRAMU1")->text(), "T1215");
+    EXPECT_EQ(w->item("PRIPOJDATOVYSOUBOR1")->text(), "PRIPOJ DATOVY SOUBOR");
+    EXPECT_EQ(w->Label5->text(), "T311");
+    EXPECT_EQ(w->Label1->text(), "T329 0");
+    EXPECT_EQ(w->Label2->text(), "T330 0");
+    EXPECT_EQ(WeekdayNames[0], "Ned");
+    EXPECT_EQ(WeekdayNames[1], "T16");
+    EXPECT_EQ(WeekdayNames[5], "Pet");
+    EXPECT_EQ(WeekdayNames[6], "Sub");
+    // The submenus hold their items.
+    EXPECT_TRUE(w->submenu("OXA1")->actions().contains(w->item("CTENIZOXA1")));
+    EXPECT_TRUE(w->submenu("PARAMETRY1")->actions().contains(w->item("NASTAVIT1")));
+    EXPECT_TRUE(w->submenu("OSTATNI1")->actions().contains(w->item("KONEC1")));
+    EXPECT_EQ(ctx.config->DataFolder, tmp.folder() + "DATA/");
+    EXPECT_EQ(ctx.indexTableName, "OXA1DEMO.DB");
+    EXPECT_NE(ctx.windows.visual1, nullptr);
+    ASSERT_TRUE(w->obraz1);
+    EXPECT_TRUE(w->obraz1->isVisible());
+}
+
+TEST_F(MainWindowTest, HiddenBranchesAndDesignState)
+{
+    auto w = create();
+    for (const char* name : {"ITRON1", "SMAZATVYRAZENE1", "DOPLNKOVEFUNKCE1", "DALSIFUNKCE1", "PRIPOJDATOVYSOUBOR1",
+                             "SERVISNIFUNKCE1"})
+        EXPECT_FALSE(w->item(name)->isVisible()) << name;
+    for (const char* name : {"SMAZATVYRAZENE1", "DOPLNKOVEFUNKCE1", "PRIPOJDATOVYSOUBOR1"})
+        EXPECT_FALSE(w->item(name)->isEnabled()) << name;
+    for (const char* name : {"KOMUNIKACE1", "OXA1", "CTENIZOXA1", "DATABAZE1", "IMPORTDAT1", "OSTATNI1", "KONEC1"})
+        EXPECT_TRUE(w->item(name)->isVisible()) << name;
+    EXPECT_TRUE(w->Label3->isHidden());
+    EXPECT_TRUE(w->Bevel1->isHidden());
+    EXPECT_TRUE(w->Panel1->isHidden());
+    EXPECT_TRUE(w->Image2->isHidden()); // no arguments
+    EXPECT_FALSE(w->Image1->isHidden());
+    EXPECT_TRUE(w->Image3->isHidden());
+    EXPECT_TRUE(w->Image4->isHidden());
+}
+
+TEST_F(MainWindowTest, CommandLineShowsTheMarkerAndTheLanguagePicksTheLogo)
+{
+    writeConfiguration(1);
+    auto w = create({"/N:", "X"});
+    EXPECT_FALSE(w->Image2->isHidden());
+    EXPECT_FALSE(ctx.commandLine.anyOption());
+    EXPECT_TRUE(w->Image1->isHidden());
+    EXPECT_FALSE(w->Image3->isHidden());
+    EXPECT_TRUE(w->Image4->isHidden());
+}
+
+TEST_F(MainWindowTest, MissingLanguageFileStopsCreation)
+{
+    QFile::remove(tmp.file("oxa1cz.txz"));
+    auto w = create();
+    EXPECT_TRUE(w->creationFailed());
+    EXPECT_TRUE(ctx.quitRequested);
+    EXPECT_EQ(dialogs.messages().last(), "Nenalezen soubor !\nFile is missing !\noxa1cz.txz");
+    EXPECT_EQ(ctx.windows.visual1, nullptr);
+    EXPECT_FALSE(w->obraz1);
+}
+
+TEST_F(MainWindowTest, ConfiguredLanguageThreeIsCzech)
+{
+    writeConfiguration(3);
+    auto w = create();
+    ASSERT_FALSE(w->creationFailed());
+    EXPECT_EQ(ctx.config->Language, 0);
+    EXPECT_EQ(w->windowTitle(), "T250");
+}
+
+TEST_F(MainWindowTest, StartTickFiresOnceAfterTheFirstActivation)
+{
+    auto w = create();
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_EQ(w->Timer1->interval(), 1500);
+    EXPECT_TRUE(w->Timer1->isSingleShot());
+    w->Timer1->setInterval(20);
+
+    activate(*w);
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_EQ(w->FirstActivation, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w->startTicks(), 1, 5000);
+    EXPECT_EQ(dataFileWindows, QList<int>({0}));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->obraz1, 5000); // the start picture closed and freed itself
+
+    activate(*w);
+    EXPECT_FALSE(w->Timer1->isActive());
+    QTest::qWait(100);
+    EXPECT_EQ(w->startTicks(), 1);
+    EXPECT_EQ(dataFileWindows.size(), 1);
+}
+
+TEST_F(MainWindowTest, StartTickRefusalClosesTheWindowAndSavesTheConfiguration)
+{
+    auto w = create({"/v:"});
+    w->Timer1Timer();
+    EXPECT_EQ(dialogs.messages().last(), "T376");
+    EXPECT_EQ(closedSignals, 1);
+    EXPECT_TRUE(QFile::exists(tmp.file("OXA1WIN.CFG")));
+}
+
+TEST_F(MainWindowTest, ClosingSavesTheConfigurationOnce)
+{
+    auto w = create();
+    ctx.config->DataFileName = "JINY.DB1";
+    w->show();
+    w->item("KONEC1")->trigger();
+    EXPECT_EQ(closedSignals, 1);
+    EXPECT_TRUE(readFile(tmp.file("OXA1WIN.CFG")).startsWith((tmp.folder() + "DATA/\r\nJINY.DB1\r\n").toUtf8()));
+    w->close();
+    EXPECT_EQ(closedSignals, 1);
+}
+
+TEST_F(MainWindowTest, CountsAndGridTitles)
+{
+    auto w = create();
+    ctx.services.indexRowCount = [] { return 12; };
+    ctx.services.recordCount = [] { return 345; };
+    w->ShowCounts();
+    EXPECT_EQ(w->Label1->text(), "T329 12");
+    EXPECT_EQ(w->Label2->text(), "T330 345");
+
+    QStandardItemModel model(0, 5);
+    model.setHorizontalHeaderLabels({"Identifikace", "VcOXA", "Prvni", "Posledni", "Celkem"});
+    w->SetIndexModel(&model);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "T308");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "T309");
+    EXPECT_EQ(model.headerData(4, Qt::Horizontal).toString(), "T310");
+    EXPECT_TRUE(w->DBGrid1->isColumnHidden(2));
+    EXPECT_FALSE(w->DBGrid1->isColumnHidden(4));
+    w->SetIndexModel(nullptr);
+}
+
+TEST_F(MainWindowTest, ReloadAppliesTheOtherLanguage)
+{
+    auto w = create();
+    QStringList english = numberedTexts(kLanguageTextCount);
+    english[250] = "ELECTRONIC AMMETERS";
+    writeFile(tmp.file("oxa1an.txz"), shelltest::languageFileBytes(english));
+    bool alsoApplied = false;
+    ctx.config->Language = 1;
+    w->ReloadLanguageTexts(1, [&] { alsoApplied = true; });
+    EXPECT_EQ(w->windowTitle(), "ELECTRONIC AMMETERS");
+    EXPECT_TRUE(alsoApplied);
+    EXPECT_FALSE(w->Image3->isHidden());
+
+    // A language the program does not have changes nothing.
+    alsoApplied = false;
+    w->ReloadLanguageTexts(5, [&] { alsoApplied = true; });
+    EXPECT_FALSE(alsoApplied);
+    EXPECT_EQ(w->windowTitle(), "ELECTRONIC AMMETERS");
+}
+
+TEST_F(MainWindowTest, ResizeMovesTheParts)
+{
+    auto w = create();
+    w->resize(700, 500);
+    w->FormResize();
+    const int outerHeight = w->frameGeometry().height();
+    EXPECT_EQ(w->DBGrid1->height(), outerHeight - w->Image1->height() - 5);
+    EXPECT_EQ(w->Image1->x(), w->frameGeometry().width() - w->Image1->width() - 10);
+    EXPECT_EQ(w->Label1->x(), w->DBGrid1->width() + 10);
+    EXPECT_EQ(w->Label4->y(), w->DBGrid1->y() + w->DBGrid1->height() + 5);
+    EXPECT_EQ(w->Image2->y(), w->Image1->y() + 70);
+}
+
+TEST_F(MainWindowTest, VersionBox)
+{
+    auto w = create();
+    w->item("VERZEPROGRAMU1")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), "Program version:\nT1207\n");
+    ctx.config->Language = 2;
+    w->item("VERZEPROGRAMU1")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), "TAVRAWIN 2000\nT1214\nMURVESKO\n");
+    EXPECT_EQ(dialogs.shown().back().kind, mkInformation);
+}
+
+} // namespace

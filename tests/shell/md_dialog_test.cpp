@@ -1,0 +1,120 @@
+#include "shell/md_dialog.h"
+
+#include "shell/app_context.h"
+#include "shell/program_dialogs.h"
+#include "shell_fixtures.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace platform;
+
+namespace {
+
+// Presses a button of whatever modal window is up once the event loop runs.
+void pressLater(std::function<QAbstractButton*(QWidget*)> pick)
+{
+    QTimer::singleShot(0, [pick] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        QAbstractButton* b = pick(modal);
+        ASSERT_NE(b, nullptr);
+        b->click();
+    });
+}
+
+class MessageWindowTest : public shelltest::ShellTest {
+protected:
+    AppContext ctx;
+    TMD md{ctx};
+};
+
+TEST_F(MessageWindowTest, YesNoQuestion)
+{
+    languageTexts().SetLines(shelltest::numberedTexts(kLanguageTextCount));
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        seen << md.windowTitle() << md.YesBtn->text() << md.NoBtn->text() << md.Memo1->toPlainText();
+        EXPECT_TRUE(md.Iwar->isVisibleTo(&md));
+        EXPECT_FALSE(md.Ierror->isVisibleTo(&md));
+        EXPECT_FALSE(md.OKBtn->isVisibleTo(&md));
+        EXPECT_EQ(md.YesBtn->pos(), QPoint(30, md.lastLayout().windowHeight - 65));
+        EXPECT_EQ(md.NoBtn->pos(), QPoint(180, md.lastLayout().windowHeight - 65));
+        md.NoBtn->click();
+    });
+    EXPECT_EQ(md.Show("Smazat data?\nOpravdu?", mkWarning, mbYesNo, 0), mrNo);
+    EXPECT_EQ(seen, QStringList({"T9", "T0", "T1", "Smazat data?\nOpravdu?"}));
+}
+
+TEST_F(MessageWindowTest, ButtonsReturnTheirResults)
+{
+    struct Case {
+        std::uint16_t set;
+        QPushButton* TMD::*button;
+        int result;
+    } cases[] = {
+        {mbOK, &TMD::OKBtn, mrOk},         {mbYes, &TMD::YesBtn, mrYes},       {mbCancel, &TMD::CancelBtn, mrCancel},
+        {mbAbort, &TMD::KonecBtn, mrAbort}, {mbRetry, &TMD::ZnovuBtn, mrRetry}, {mbIgnore, &TMD::ignoreBtn, mrIgnore},
+        {mbAll, &TMD::VSEBtn, mrAll},
+    };
+    for (const Case& c : cases) {
+        QPushButton* b = md.*(c.button);
+        QTimer::singleShot(0, b, &QPushButton::click);
+        EXPECT_EQ(md.Show("x", mkInformation, c.set, 0), c.result) << b->objectName().toStdString();
+    }
+    // Closed without a button: Cancel.
+    QTimer::singleShot(0, &md, &QDialog::reject);
+    EXPECT_EQ(md.Show("x", mkInformation, mbYesNo, 0), mrCancel);
+}
+
+TEST_F(MessageWindowTest, LayoutFollowsTheMessage)
+{
+    QTimer::singleShot(0, md.OKBtn, &QPushButton::click);
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve << QStringLiteral("radek %1").arg(i);
+    md.Show(twelve.join('\n'), mkError, mbOK, 0);
+    EXPECT_EQ(md.lastLayout().lines.size(), 12);
+    EXPECT_EQ(md.Memo1->width(), md.lastLayout().memoWidth);
+    EXPECT_EQ(md.Memo1->height(), md.lastLayout().memoHeight);
+    EXPECT_EQ(md.width(), md.lastLayout().windowWidth);
+    EXPECT_EQ(md.windowTitle(), QString::fromUtf8("Chyba")); // no texts loaded
+    EXPECT_EQ(md.OKBtn->x(), 180);
+    // Every button lies inside the window.
+    EXPECT_LE(md.OKBtn->geometry().bottom(), md.height());
+
+    QTimer::singleShot(0, md.OKBtn, &QPushButton::click);
+    md.Show(QString(300, 'W'), mkInformation, mbOK, 0);
+    EXPECT_EQ(md.Memo1->width(), 600);
+}
+
+TEST_F(MessageWindowTest, ProgramDialogsUseTheStandardBoxUntilTheMessageWindowExists)
+{
+    ProgramDialogs programDialogs(ctx);
+    QString text;
+    pressLater([&](QWidget* modal) -> QAbstractButton* {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return nullptr;
+        text = box->text();
+        return box->button(QMessageBox::Ok);
+    });
+    EXPECT_EQ(programDialogs.messageBox("Program bezi", mkInformation, mbOK, 0), mrOk);
+    EXPECT_EQ(text, "Program bezi");
+
+    ctx.windows.MD = &md;
+    pressLater([&](QWidget* modal) -> QAbstractButton* { return modal == &md ? md.YesBtn : nullptr; });
+    EXPECT_EQ(programDialogs.messageBox("Ano?", mkConfirmation, mbYesNo, 0), mrYes);
+
+    // Once the program is ending nothing is shown.
+    ctx.quitRequested = true;
+    EXPECT_EQ(programDialogs.messageBox("Ano?", mkConfirmation, mbYesNo, 0), mrNo);
+    EXPECT_EQ(programDialogs.messageBox("Hotovo", mkInformation, mbOK, 0), mrOk);
+    EXPECT_FALSE(log.filter("Hotovo").isEmpty());
+}
+
+} // namespace
