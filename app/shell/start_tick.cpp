@@ -131,6 +131,7 @@ void ShowGraphOfCurrentIdentification(AppContext& ctx)
 void RunStartTick(AppContext& ctx, const StartTickHooks& hooks)
 {
     call(hooks.closeStartPicture);
+    logLine(QStringLiteral("Start: the start tick opens the data file"));
     showDataFileWindow(ctx);
     if (ctx.quitRequested)
         return;
