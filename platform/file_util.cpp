@@ -2,9 +2,7 @@
 
 #include "typed_file.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,24 +76,6 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes)
     }
     syncFolderOf(target);
     return ioOk;
-}
-
-QString existingFileIgnoringCase(const QString& folder, const QString& name)
-{
-    const QString exact = folder + name;
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    QString found;
-    for (const QString& e : entries) {
-        if (e.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!found.isEmpty())
-            return exact; // two candidates: take neither
-        found = e;
-    }
-    return found.isEmpty() ? exact : folder + found;
 }
 
 } // namespace platform

@@ -1,6 +1,5 @@
 #pragma once
-// Whole-file helpers: replacing a file so that it is never left short or half written,
-// and finding a file copied from a system that ignores the case of names.
+// Replacing a file so that it is never left short or half written.
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -17,10 +16,5 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes);
 // result (0 lets the write through). Nullptr removes it.
 using AtomicWriteFault = std::function<int(const QString& path)>;
 void setAtomicWriteFault(AtomicWriteFault fault);
-
-// folder + name when that file exists; otherwise the one file in folder whose name
-// equals name ignoring case; otherwise folder + name. folder ends
-// with '/' (or is empty for the current folder).
-QString existingFileIgnoringCase(const QString& folder, const QString& name);
 
 } // namespace platform

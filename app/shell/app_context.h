@@ -14,6 +14,7 @@ class LanguageTexts;
 class dbfOXA;
 class hakuj;
 class IdentRegister;
+class IndexStore;
 
 // The windows created once at start (and the record evaluation window, created by the
 // main window). Every one lives until the program ends.
@@ -83,8 +84,7 @@ struct AppContext {
     hakuj* linkFile = nullptr;
     // The identification register, made and opened by the register window Tident001.
     IdentRegister* identRegister = nullptr;
-    QString indexTableName;             // the index table of the data file
-    QString currentDataFileName;        // the data file's name, at most 12 characters
+    IndexStore* indexStore = nullptr;   // the index table and the storing of records
 
     CommandLineOptions commandLine;     // the options the program was started with
     std::uint8_t serviceMode = 0;       // ServiceModeFlag

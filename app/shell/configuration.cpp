@@ -4,9 +4,9 @@
 #include "platform/file_util.h"
 #include "platform/log.h"
 #include "platform/typed_file.h"
-#include "shell/app_context.h"
 #include "shell/language_texts.h"
 #include "shell/message_box.h"
+#include "store/file_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,14 +129,6 @@ QByteArray encodeItem(const QString& text, const char* what)
 
 } // namespace
 
-QString IndexTableNameOf(const QString& dataFileName)
-{
-    const qsizetype dot = dataFileName.indexOf(QLatin1Char('.'));
-    return dataFileName.left(dot + 1) + QStringLiteral("DB");
-}
-
-QString CurrentDataFileNameOf(const QString& dataFileName) { return dataFileName.left(12); }
-
 QString NormaliseConfiguredFolder(const QString& text, const QString& programFolder, bool* onDrive)
 {
     if (onDrive)
@@ -156,8 +148,7 @@ QString NormaliseConfiguredFolder(const QString& text, const QString& programFol
     return s;
 }
 
-Tdataparam1::Tdataparam1(QString programFolder, AppContext* context)
-    : programFolder_(std::move(programFolder)), context_(context)
+Tdataparam1::Tdataparam1(QString programFolder) : programFolder_(std::move(programFolder))
 {
     // blue, green, lime, red, black, navy
     constexpr std::array<std::int32_t, 6> colours = {16711680, 32768, 65280, 255, 0, 8388608};
@@ -171,7 +162,7 @@ Tdataparam1::Tdataparam1(QString programFolder, AppContext* context)
         row.fill(0);
 }
 
-QString Tdataparam1::filePath() const { return platform::existingFileIgnoringCase(programFolder_, ConfigFileName); }
+QString Tdataparam1::filePath() const { return ResolveExistingPath(programFolder_, ConfigFileName); }
 
 void Tdataparam1::Load()
 {
@@ -316,10 +307,8 @@ void Tdataparam1::settleDataFile()
         DataFileName = QString::fromLatin1(kDefaultDataFileName);
         DataFolder = defaultFolder;
     }
-    if (context_) {
-        context_->indexTableName = IndexTableNameOf(DataFileName);
-        context_->currentDataFileName = CurrentDataFileNameOf(DataFileName);
-    }
+    if (dataFileSettled)
+        dataFileSettled();
 }
 
 QByteArray Tdataparam1::Serialize() const

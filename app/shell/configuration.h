@@ -6,21 +6,11 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
-
-struct AppContext;
+#include <functional>
 
 inline constexpr char kConfigFileName[] = "OXA1WIN.CFG";
 inline constexpr char kDefaultDataFileName[] = "OXA1DEMO.DB1";
 inline constexpr char kDefaultDataSubfolder[] = "DATA/";
-
-// The index table of a data file: the name up to and including its first ".", then
-// "DB" ("OXA1DEMO.DB1" gives "OXA1DEMO.DB", a name without a dot "DB"). The whole name
-// is kept, so that two data files whose names share their first characters never share
-// an index table.
-QString IndexTableNameOf(const QString& dataFileName);
-
-// The data file's name as the device read-out's log line shows it: at most 12 characters.
-QString CurrentDataFileNameOf(const QString& dataFileName);
 
 // A folder read from the configuration, as the program holds folders: backslashes become
 // '/', a relative folder is taken inside the program folder, and the folder ends with
@@ -40,9 +30,12 @@ public:
         Failed,      // unreadable, or a value that is no number or out of its range
     };
 
-    // The defaults of every field. context (optional) receives the index table name and
-    // the current data-file name at every Load.
-    explicit Tdataparam1(QString programFolder, AppContext* context = nullptr);
+    // The defaults of every field.
+    explicit Tdataparam1(QString programFolder);
+
+    // Called at the end of every Load, when DataFolder and DataFileName are settled: the
+    // main window takes them for its index table and the read-out's log line.
+    std::function<void()> dataFileSettled;
 
     QString DataFolder;          // ends with '/'
     QString DataFileName;        // without folder
@@ -65,7 +58,8 @@ public:
 
     const QString& programFolder() const { return programFolder_; }
     // The file read and written: the program folder + ConfigFileName (an existing file
-    // whose name differs only in case is taken instead, as copied from an old system).
+    // whose name differs only in letter case is taken when that one is missing, as copied
+    // from an old system).
     QString filePath() const;
 
     // Reads the file. A missing, unreadable or garbled file shows the reading error and
@@ -93,7 +87,6 @@ private:
     void settleDataFile();
 
     QString programFolder_;
-    AppContext* context_;
     LoadOutcome lastLoad_ = LoadOutcome::NotLoaded;
     bool partlyRead_ = false;       // the file on disk holds what Load could not read
     QByteArray readSnapshot_;       // Serialize() right after such a Load

@@ -3,9 +3,9 @@
 #include "lang/croatian_marker.h"
 #include "platform/cp1250.h"
 #include "platform/dialogs.h"
-#include "platform/file_util.h"
 #include "platform/log.h"
 #include "shell/message_box.h"
+#include "store/file_names.h"
 
 #include <QFile>
 
@@ -80,7 +80,7 @@ namespace {
 LanguageLoad loadFile(const QString& programFolder, int language)
 {
     const QString name = LanguageFileName(language);
-    const QString path = platform::existingFileIgnoringCase(programFolder, name);
+    const QString path = ResolveExistingPath(programFolder, name);
     if (!QFile::exists(path) || !languageTexts().LoadFromFile(path)) {
         platform::logLine(QStringLiteral("Language texts: %1 is missing or unreadable").arg(path));
         ShowMessageBox(QStringLiteral("Nenalezen soubor !\nFile is missing !\n") + name, platform::mkError,

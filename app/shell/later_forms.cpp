@@ -10,7 +10,6 @@ EmptyForm::EmptyForm(const char* objectName, const QString& caption, QWidget* ow
 Tsprcasu::Tsprcasu(AppContext&, QWidget* owner) : EmptyForm("sprcasu", QStringLiteral("SPRAVA CASU"), owner) {}
 Tident001::Tident001(AppContext&, QWidget* owner) : EmptyForm("ident001", QStringLiteral("IDENTIFIKACE"), owner) {}
 Tprozad1::Tprozad1(AppContext&, QWidget* owner) : EmptyForm("prozad1", QStringLiteral("CAS POCITACE"), owner) {}
-Tuvod001::Tuvod001(AppContext&, QWidget* owner) : EmptyForm("uvod001", QStringLiteral("DATOVY SOUBOR"), owner) {}
 Tvistab::Tvistab(AppContext&, QWidget* owner) : EmptyForm("vistab", QStringLiteral("TABULKA"), owner) {}
 Topravy001::Topravy001(AppContext&, QWidget* owner) : EmptyForm("opravy001", QStringLiteral("OPRAVA DAT"), owner) {}
 Tsdruzeni01::Tsdruzeni01(AppContext&, QWidget* owner) : EmptyForm("sdruzeni01", QStringLiteral("Sdruzeni"), owner) {}

@@ -3,9 +3,11 @@
 // members the start-up and the language reload use. Each part replaces its form here by
 // including its real window instead (and deletes the empty one).
 //   Tsprcasu, Tprozad1                  app/device
-//   Tident001, Tuvod001                 app/store
+//   Tident001                           app/store
 //   Tvistab, Topravy001, Tsdruzeni01,
 //   Tsdruzvyb1, Tvisual1                app/evaluation
+#include "store/uvod001_window.h"
+
 #include <QDialog>
 #include <cstdint>
 
@@ -39,16 +41,6 @@ class Tprozad1 : public EmptyForm {
 public:
     Tprozad1(AppContext&, QWidget* owner = nullptr);
     void LoadDeviceEntryTexts() {}
-};
-
-// data-file operations
-class Tuvod001 : public EmptyForm {
-    Q_OBJECT
-public:
-    Tuvod001(AppContext&, QWidget* owner = nullptr);
-    void ApplyDataFileFormTexts() {}
-    std::uint8_t OperationMode = 0;
-    std::uint8_t RecordSelection = 0;
 };
 
 // measured-values table

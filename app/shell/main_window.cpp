@@ -9,8 +9,11 @@
 #include "shell/main_layout.h"
 #include "shell/message_box.h"
 #include "shell/pictures.h"
+#include "shell/progress_window.h"
 #include "shell/start_picture_window.h"
 #include "shell/start_tick.h"
+#include "store/data_file.h"
+#include "store/link_file.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -194,10 +197,23 @@ THlavni::THlavni(AppContext& ctx, const QStringList& arguments) : ctx_(ctx)
 
 THlavni::~THlavni()
 {
+    DBGrid1->setModel(nullptr);
     if (ctx_.windows.Hlavni == this)
         ctx_.windows.Hlavni = nullptr;
     if (ctx_.config == config_.get())
         ctx_.config = nullptr;
+    if (ctx_.indexStore == indexStore_.get()) {
+        AppServices& s = ctx_.services;
+        s.isDataFileOpen = {};
+        s.dataFileStatus = {};
+        s.recordCount = {};
+        s.indexRowCount = {};
+        s.findIdentification = {};
+        s.openCurrentIdentificationForGraph = {};
+        ctx_.indexStore = nullptr;
+        ctx_.dataFile = nullptr;
+        ctx_.linkFile = nullptr;
+    }
 }
 
 void THlavni::buildMenu()
@@ -236,7 +252,7 @@ void THlavni::FormCreate(const QStringList& arguments)
         ctx_.programFolder = ResolveProgramFolder(QCoreApplication::applicationFilePath(),
                                                   qEnvironmentVariable(kProgramFolderVariable));
 
-    config_ = std::make_unique<Tdataparam1>(ctx_.programFolder, &ctx_);
+    config_ = std::make_unique<Tdataparam1>(ctx_.programFolder);
     ctx_.config = config_.get();
     config_->Load();
     if (config_->Language > 2)
@@ -255,8 +271,7 @@ void THlavni::FormCreate(const QStringList& arguments)
 
     FirstActivation = 1;
 
-    // The data store's objects: the data file (dbfOXA) and the link file (hakuj) are
-    // created here, both closed, into ctx_.dataFile and ctx_.linkFile.
+    createDataStore();
 
     ctx_.windows.visual1 = new Tvisual1(ctx_, this);
     ctx_.windows.visual1->InitEvaluationWindow();
@@ -293,10 +308,8 @@ void THlavni::ApplyMainWindowTexts()
         logos[i]->setEnabled(i == shown);
     }
 
-    gridTitles_ = {{QStringLiteral("Identifikace"), lt(308)},
-                   {QStringLiteral("VcOXA"), lt(309)},
-                   {QStringLiteral("Celkem"), lt(310)}};
-    applyGridTitles();
+    if (indexStore_)
+        indexStore_->ApplyTexts();
 
     Label1->setText(lt(329) + QStringLiteral(" 0"));
     Label2->setText(lt(330) + QStringLiteral(" 0"));
@@ -342,28 +355,60 @@ void THlavni::ShowCounts()
     Label2->adjustSize();
 }
 
-void THlavni::SetIndexModel(QAbstractItemModel* model)
+void THlavni::createDataStore()
 {
-    DBGrid1->setModel(model);
-    gridFields_.clear();
-    if (!model)
-        return;
-    for (int c = 0; c < model->columnCount(); ++c)
-        gridFields_ << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    applyGridTitles();
+    // The data file and the link file, both closed; the index table of the main window.
+    linkFile_ = std::make_unique<hakuj>();
+    dataFile_ = std::make_unique<dbfOXA>(linkFile_.get());
+    indexStore_ = std::make_unique<IndexStore>(*dataFile_, *linkFile_);
+    ctx_.linkFile = linkFile_.get();
+    ctx_.dataFile = dataFile_.get();
+    ctx_.indexStore = indexStore_.get();
+
+    IndexStore& store = *indexStore_;
+    store.setView(this);
+    store.setProgressFactory([this] { return MakeRebuildProgress(ctx_, this); });
+    store.onDataFileChosen = [this] {
+        config_->DataFolder = indexStore_->DataFolder;
+        config_->DataFileName = indexStore_->DataFileName;
+    };
+    config_->dataFileSettled = [this] { indexStore_->setDataFile(config_->DataFolder, config_->DataFileName); };
+    store.setDataFile(config_->DataFolder, config_->DataFileName);
+    DBGrid1->setModel(&store.gridModel());
+    store.gridModel().attachSelection(DBGrid1->selectionModel());
+
+    AppServices& s = ctx_.services;
+    s.isDataFileOpen = [this] { return dataFile_->IsOpen; };
+    s.dataFileStatus = [this] { return int(dataFile_->Status); };
+    s.recordCount = [this] { return int(dataFile_->RecordCount); };
+    s.indexRowCount = [this] { return int(indexStore_->IndexRowCount()); };
+    s.findIdentification = [this](const QString& id) {
+        platform::Table& t = indexStore_->indexTable();
+        return t.isOpen() && t.findKey({id});
+    };
+    s.openCurrentIdentificationForGraph = [this] { indexStore_->OpenCurrentIdentificationForGraph(); };
 }
 
-void THlavni::applyGridTitles()
+void THlavni::setCountLabels(const QString& rows, const QString& total)
 {
-    QAbstractItemModel* model = DBGrid1->model();
-    if (!model)
-        return;
-    for (int c = 0; c < gridFields_.size(); ++c) {
-        const auto title = gridTitles_.constFind(gridFields_[c]);
-        DBGrid1->setColumnHidden(c, title == gridTitles_.constEnd());
-        if (title != gridTitles_.constEnd())
-            model->setHeaderData(c, Qt::Horizontal, *title, Qt::DisplayRole);
-    }
+    Label1->setText(rows);
+    Label2->setText(total);
+    Label1->adjustSize();
+    Label2->adjustSize();
+}
+
+void THlavni::setDataFileLabel(const QString& path)
+{
+    Label4->setText(path);
+    Label4->adjustSize();
+}
+
+void THlavni::setGridShown(bool shown)
+{
+    DBGrid1->setVisible(shown);
+    Label5->setVisible(!shown);
+    if (!shown)
+        Label5->repaint();
 }
 
 void THlavni::FormActivate()

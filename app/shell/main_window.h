@@ -3,6 +3,8 @@
 // of the open data file, the counts, the logo; its creation sets the program up, its
 // first activation starts the start tick, and its closing saves the configuration and
 // ends the program.
+#include "store/index_store.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -22,7 +24,7 @@ class Tdataparam1;
 class Tobraz1;
 struct AppContext;
 
-class THlavni : public QMainWindow {
+class THlavni : public QMainWindow, private IndexView {
     Q_OBJECT
 public:
     // Builds the window as designed and runs FormCreate with the arguments after the
@@ -42,9 +44,6 @@ public:
     void ReloadLanguageTexts(std::uint8_t language, const std::function<void()>& alsoApply = {});
     // Label1 and Label2: the numbers of identifications and records.
     void ShowCounts();
-    // The index table's rows for DBGrid1. The model names its columns by their fields;
-    // the grid shows Identifikace, VcOXA and Celkem under the titles of the language.
-    void SetIndexModel(QAbstractItemModel* model);
 
     // Handlers.
     void FormCreate(const QStringList& arguments);
@@ -86,14 +85,20 @@ protected:
 
 private:
     void buildMenu();
-    void applyGridTitles();
+    void createDataStore();
+
+    // What the index store shows in the window.
+    void setCountLabels(const QString& rows, const QString& total) override;
+    void setDataFileLabel(const QString& path) override;
+    void setGridShown(bool shown) override;
 
     AppContext& ctx_;
     std::unique_ptr<Tdataparam1> config_;
+    std::unique_ptr<hakuj> linkFile_;
+    std::unique_ptr<dbfOXA> dataFile_;
+    std::unique_ptr<IndexStore> indexStore_;
     QHash<QString, QAction*> items_;
     QHash<QString, QMenu*> submenus_;
-    QStringList gridFields_;               // the field of each column of the model
-    QHash<QString, QString> gridTitles_;   // field -> title
     bool creationFailed_ = false;
     bool closed_ = false;
     int startTicks_ = 0;

@@ -133,7 +133,7 @@ int ProgramMain(int argc, char** argv)
         ctx.windows.ident001 = ident001.get();
         auto prozad1 = std::make_unique<Tprozad1>(ctx);
         ctx.windows.prozad1 = prozad1.get();
-        auto uvod001 = std::make_unique<Tuvod001>(ctx);
+        auto uvod001 = std::make_unique<Tuvod001>(*ctx.indexStore);
         ctx.windows.uvod001 = uvod001.get();
         auto vistab = std::make_unique<Tvistab>(ctx);
         ctx.windows.vistab = vistab.get();
@@ -156,6 +156,10 @@ int ProgramMain(int argc, char** argv)
 
         if (!ctx.quitRequested) {
             Hlavni->show();
+            // The main window becomes active as it appears, also where no window manager
+            // hands out the focus; its first activation starts the start tick.
+            Hlavni->raise();
+            Hlavni->activateWindow();
             platform::logLine(QStringLiteral("Start: the main window is shown (program folder %1)").arg(ctx.programFolder));
             rc = app.exec();
         }

@@ -1,8 +1,11 @@
 #include "shell/progress_window.h"
 
+#include "shell/app_context.h"
 #include "shell/language_texts.h"
+#include "store/index_store.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 
 Tcekat01::Tcekat01(AppContext&, QWidget* owner) : QDialog(owner)
@@ -34,4 +37,39 @@ void Tcekat01::LoadProgressWindowTexts()
     setWindowTitle(lt(202));
     Label1->setText(lt(203));
     Label1->adjustSize();
+}
+
+namespace {
+
+class ProgressWindowForRebuild final : public RebuildProgress {
+public:
+    explicit ProgressWindowForRebuild(Tcekat01* w) : window_(w)
+    {
+        window_->show();
+        window_->repaint();
+    }
+    ~ProgressWindowForRebuild() override
+    {
+        if (window_)
+            window_->close();
+    }
+    void setPercent(int percent) override
+    {
+        if (!window_)
+            return;
+        window_->Gauge1->setValue(percent);
+        window_->Gauge1->repaint();
+    }
+
+private:
+    QPointer<Tcekat01> window_;
+};
+
+} // namespace
+
+std::unique_ptr<RebuildProgress> MakeRebuildProgress(AppContext& ctx, QWidget* owner)
+{
+    auto* w = new Tcekat01(ctx, owner);
+    ctx.windows.cekat01 = w;
+    return std::make_unique<ProgressWindowForRebuild>(w);
 }

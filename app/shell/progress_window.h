@@ -2,8 +2,10 @@
 // Tcekat01, the progress window an index rebuild shows while it works through the data
 // file. It frees itself when it is closed; hold it in a QPointer.
 #include <QDialog>
+#include <memory>
 
 class QLabel;
+class RebuildProgress;
 class QProgressBar;
 struct AppContext;
 
@@ -18,3 +20,7 @@ public:
     QLabel* Label1;
     QProgressBar* Gauge1;   // percent, 0..100
 };
+
+// A new progress window for a rebuild, shown at once and kept in ctx.windows.cekat01;
+// it closes (and frees itself) when the returned object is destroyed.
+std::unique_ptr<RebuildProgress> MakeRebuildProgress(AppContext& ctx, QWidget* owner);

@@ -45,16 +45,4 @@ TEST(WriteFileAtomically, FailureLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(writeFileAtomically(tmp.file("missing/c.cfg"), "new"), ioFileNotFound);
 }
 
-TEST(ExistingFileIgnoringCase, PrefersTheExactNameAndRefusesToGuess)
-{
-    testsupport::TempFolder tmp;
-    EXPECT_EQ(existingFileIgnoringCase(tmp.folder(), "OXA1WIN.CFG"), tmp.file("OXA1WIN.CFG"));
-    writeFile(tmp.file("oxa1win.cfg"), "x");
-    EXPECT_EQ(existingFileIgnoringCase(tmp.folder(), "OXA1WIN.CFG"), tmp.file("oxa1win.cfg"));
-    writeFile(tmp.file("Oxa1Win.cfg"), "x");
-    EXPECT_EQ(existingFileIgnoringCase(tmp.folder(), "OXA1WIN.CFG"), tmp.file("OXA1WIN.CFG"));
-    writeFile(tmp.file("OXA1WIN.CFG"), "x");
-    EXPECT_EQ(existingFileIgnoringCase(tmp.folder(), "OXA1WIN.CFG"), tmp.file("OXA1WIN.CFG"));
-}
-
 } // namespace

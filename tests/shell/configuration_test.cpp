@@ -2,7 +2,6 @@
 
 #include "platform/file_util.h"
 #include "platform/typed_file.h"
-#include "shell/app_context.h"
 #include "shell_fixtures.h"
 
 #include <QDir>
@@ -61,13 +60,15 @@ class Configuration : public ShellTest {
 protected:
     QString cfgPath() const { return tmp.file(QStringLiteral("OXA1WIN.CFG")); }
     QString readErrorEnglish() const { return QStringLiteral("Error by reading the configuration file OXA1WIN.CFG !"); }
-    AppContext ctx;
 };
 
 TEST_F(Configuration, FirstStartWithoutFileGivesDefaultsAndWritesTheDefaultFile)
 {
-    Tdataparam1 cfg(tmp.folder(), &ctx);
+    Tdataparam1 cfg(tmp.folder());
+    QStringList settled;
+    cfg.dataFileSettled = [&] { settled << cfg.DataFolder + cfg.DataFileName; };
     cfg.Load();
+    EXPECT_EQ(settled, QStringList({tmp.folder() + "DATA/OXA1DEMO.DB1"}));
     EXPECT_EQ(cfg.lastLoad(), Tdataparam1::LoadOutcome::Missing);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, readErrorEnglish());
@@ -75,8 +76,6 @@ TEST_F(Configuration, FirstStartWithoutFileGivesDefaultsAndWritesTheDefaultFile)
     EXPECT_EQ(dialogs.shown()[0].buttons, mbOK);
     EXPECT_EQ(cfg.DataFolder, tmp.folder() + "DATA/");
     EXPECT_EQ(cfg.DataFileName, "OXA1DEMO.DB1");
-    EXPECT_EQ(ctx.indexTableName, "OXA1DEMO.DB");
-    EXPECT_EQ(ctx.currentDataFileName, "OXA1DEMO.DB1");
     EXPECT_EQ(cfg.RecalcHistogramByTrafoPower, 1);
 
     cfg.SaveAtExit();
@@ -86,7 +85,7 @@ TEST_F(Configuration, FirstStartWithoutFileGivesDefaultsAndWritesTheDefaultFile)
 
     // Read back: every item, and the histogram option is off after a complete read.
     dialogs.clear();
-    Tdataparam1 again(tmp.folder(), &ctx);
+    Tdataparam1 again(tmp.folder());
     again.Load();
     EXPECT_EQ(again.lastLoad(), Tdataparam1::LoadOutcome::Complete);
     EXPECT_TRUE(dialogs.shown().empty());
@@ -98,7 +97,7 @@ TEST_F(Configuration, FirstStartWithoutFileGivesDefaultsAndWritesTheDefaultFile)
 TEST_F(Configuration, CompleteFileRoundTripsByteForByte)
 {
     writeFile(cfgPath(), customFile());
-    Tdataparam1 cfg(tmp.folder(), &ctx);
+    Tdataparam1 cfg(tmp.folder());
     cfg.Load();
     ASSERT_EQ(cfg.lastLoad(), Tdataparam1::LoadOutcome::Complete);
     EXPECT_EQ(cfg.DataFolder, "/srv/oxa/data/");
@@ -117,7 +116,6 @@ TEST_F(Configuration, CompleteFileRoundTripsByteForByte)
     EXPECT_EQ(cfg.SaveConfig, 1);
     EXPECT_EQ(cfg.Language, 1);
     EXPECT_EQ(cfg.OnlyForQEL, 0);
-    EXPECT_EQ(ctx.indexTableName, "VYCHOD.DB");
     cfg.Save();
     EXPECT_EQ(readFile(cfgPath()), customFile());
 }
@@ -167,7 +165,7 @@ TEST_P(ConfigurationBadFiles, KeepWhatWasReadAndDefaultsForTheRest)
 {
     const BadFileCase& c = GetParam();
     writeFile(cfgPath(), c.content);
-    Tdataparam1 cfg(tmp.folder(), &ctx);
+    Tdataparam1 cfg(tmp.folder());
     cfg.Load();
     EXPECT_EQ(cfg.lastLoad(), c.outcome);
     if (c.message) {
@@ -254,7 +252,7 @@ TEST_F(Configuration, WindowsFoldersOfAnOldFile)
 {
     writeFile(cfgPath(), "C:\\OXA\\DATA\\\r\nVYCHOD.DB1\r\nD:\\EVID\r\nEVID\\TAB\r\n" + kColours + kWidths + kStylesGrid
                              + "0\r\n2\r\nC:\\OXA\\DATA\\ZAPAD.DB1\r\n/srv/x/SEVER.DB1\r\n1\r\n0\r\n1\r\n0\r\n");
-    Tdataparam1 cfg(tmp.folder(), &ctx);
+    Tdataparam1 cfg(tmp.folder());
     cfg.Load();
     EXPECT_EQ(cfg.lastLoad(), Tdataparam1::LoadOutcome::Complete);
     EXPECT_EQ(cfg.DataFolder, tmp.folder() + "DATA/");
@@ -285,17 +283,6 @@ TEST(NormaliseConfiguredFolder, Table)
         EXPECT_EQ(NormaliseConfiguredFolder(QString::fromLatin1(c.in), "/pf/", &drive), QString::fromLatin1(c.out)) << c.in;
         EXPECT_EQ(drive, c.onDrive) << c.in;
     }
-}
-
-TEST(IndexTableNameOf, NamesAreKeptWhole)
-{
-    EXPECT_EQ(IndexTableNameOf("OXA1DEMO.DB1"), "OXA1DEMO.DB");
-    EXPECT_EQ(IndexTableNameOf("NODOT"), "DB");
-    EXPECT_EQ(IndexTableNameOf("A.B.DB1"), "A.DB");
-    // Long names that share their first twelve characters get tables of their own.
-    EXPECT_EQ(IndexTableNameOf("STATION_NORTH_2020.DB1"), "STATION_NORTH_2020.DB");
-    EXPECT_NE(IndexTableNameOf("STATION_NORTH_2020.DB1"), IndexTableNameOf("STATION_NORTH_2021.DB1"));
-    EXPECT_EQ(CurrentDataFileNameOf("STATION_NORTH_2020.DB1"), "STATION_NORT");
 }
 
 TEST_F(Configuration, SavingSwitchedOffOnlyTellsTheUser)

@@ -3,6 +3,7 @@
 #include "shell/app_context.h"
 #include "shell/calendar.h"
 #include "shell/configuration.h"
+#include "store/index_store.h"
 #include "shell/later_forms.h"
 #include "shell/start_picture_window.h"
 #include "shell_fixtures.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -87,7 +87,10 @@ TEST_F(MainWindowTest, CreationAppliesTheTexts)
     EXPECT_TRUE(w->submenu("PARAMETRY1")->actions().contains(w->item("NASTAVIT1")));
     EXPECT_TRUE(w->submenu("OSTATNI1")->actions().contains(w->item("KONEC1")));
     EXPECT_EQ(ctx.config->DataFolder, tmp.folder() + "DATA/");
-    EXPECT_EQ(ctx.indexTableName, "OXA1DEMO.DB");
+    ASSERT_NE(ctx.indexStore, nullptr);
+    EXPECT_EQ(ctx.indexStore->IndexTableName, "OXA1DEMO.DB");
+    EXPECT_EQ(ctx.indexStore->DataFolder, tmp.folder() + "DATA/");
+    EXPECT_FALSE(ctx.services.isDataFileOpen());
     EXPECT_NE(ctx.windows.visual1, nullptr);
     ASSERT_TRUE(w->obraz1);
     EXPECT_TRUE(w->obraz1->isVisible());
@@ -195,15 +198,12 @@ TEST_F(MainWindowTest, CountsAndGridTitles)
     EXPECT_EQ(w->Label1->text(), "T329 12");
     EXPECT_EQ(w->Label2->text(), "T330 345");
 
-    QStandardItemModel model(0, 5);
-    model.setHorizontalHeaderLabels({"Identifikace", "VcOXA", "Prvni", "Posledni", "Celkem"});
-    w->SetIndexModel(&model);
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "T308");
-    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "T309");
-    EXPECT_EQ(model.headerData(4, Qt::Horizontal).toString(), "T310");
-    EXPECT_TRUE(w->DBGrid1->isColumnHidden(2));
-    EXPECT_FALSE(w->DBGrid1->isColumnHidden(4));
-    w->SetIndexModel(nullptr);
+    const QAbstractItemModel* grid = w->DBGrid1->model();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->headerData(0, Qt::Horizontal).toString(), "T308");
+    EXPECT_EQ(grid->headerData(1, Qt::Horizontal).toString(), "T309");
+    EXPECT_EQ(grid->headerData(2, Qt::Horizontal).toString(), "T310");
 }
 
 TEST_F(MainWindowTest, ReloadAppliesTheOtherLanguage)
