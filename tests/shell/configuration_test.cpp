@@ -159,6 +159,8 @@ struct BadFileCase {
     std::function<void(const Tdataparam1&)> check;
 };
 
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
 class ConfigurationBadFiles : public Configuration, public ::testing::WithParamInterface<BadFileCase> {};
 
 TEST_P(ConfigurationBadFiles, KeepWhatWasReadAndDefaultsForTheRest)

@@ -28,7 +28,7 @@ public:
         env.insert(QString::fromLatin1(kDialogsVariable), "stderr");
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(testsupport::programDir() + "/OXAWIN1", args);
+        process_.start(QStringLiteral(OXAWIN1_PATH), args);
     }
     ~Program()
     {
