@@ -8,7 +8,6 @@ EmptyForm::EmptyForm(const char* objectName, const QString& caption, QWidget* ow
 }
 
 Tsprcasu::Tsprcasu(AppContext&, QWidget* owner) : EmptyForm("sprcasu", QStringLiteral("SPRAVA CASU"), owner) {}
-Tident001::Tident001(AppContext&, QWidget* owner) : EmptyForm("ident001", QStringLiteral("IDENTIFIKACE"), owner) {}
 Tprozad1::Tprozad1(AppContext&, QWidget* owner) : EmptyForm("prozad1", QStringLiteral("CAS POCITACE"), owner) {}
 Tvistab::Tvistab(AppContext&, QWidget* owner) : EmptyForm("vistab", QStringLiteral("TABULKA"), owner) {}
 Topravy001::Topravy001(AppContext&, QWidget* owner) : EmptyForm("opravy001", QStringLiteral("OPRAVA DAT"), owner) {}

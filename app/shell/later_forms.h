@@ -3,9 +3,9 @@
 // members the start-up and the language reload use. Each part replaces its form here by
 // including its real window instead (and deletes the empty one).
 //   Tsprcasu, Tprozad1                  app/device
-//   Tident001                           app/store
 //   Tvistab, Topravy001, Tsdruzeni01,
 //   Tsdruzvyb1, Tvisual1                app/evaluation
+#include "store/ident001_window.h"
 #include "store/uvod001_window.h"
 
 #include <QDialog>
@@ -26,13 +26,6 @@ class Tsprcasu : public EmptyForm {
 public:
     Tsprcasu(AppContext&, QWidget* owner = nullptr);
     void LoadTimeManagementTexts() {}
-};
-
-// identification register
-class Tident001 : public EmptyForm {
-    Q_OBJECT
-public:
-    Tident001(AppContext&, QWidget* owner = nullptr);
 };
 
 // PC time and primary current

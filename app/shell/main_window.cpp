@@ -99,8 +99,7 @@ constexpr MenuEntry kMenu[] = {
     {"PRIPOJDATOVYSOUBOR1", "DALSIFUNKCE1", "PRIPOJ DATOVY SOUBOR", false},
     {"VERZEPROGRAMU1", "OSTATNI1", "VERZE PROGRAMU", false},
 };
-constexpr int kCaptionRunFirst = 254;
-constexpr int kCaptionRunCount = 54; // texts 254..307, the first 54 entries of kMenu
+constexpr int kCaptionRunCount = 54; // texts 254..307 caption the first 54 entries of kMenu
 
 // Items hidden (and some disabled) as designed; nothing shows them.
 constexpr const char* kHiddenItems[] = {"SMAZATVYRAZENE1", "DOPLNKOVEFUNKCE1", "DALSIFUNKCE1", "PRIPOJDATOVYSOUBOR1",
@@ -291,7 +290,7 @@ void THlavni::ApplyMainWindowTexts()
 {
     setWindowTitle(lt(250));
     for (int i = 0; i < kCaptionRunCount; ++i)
-        items_.value(QLatin1String(kMenu[i].name))->setText(ltSeq(kCaptionRunFirst, kCaptionRunCount, i));
+        items_.value(QLatin1String(kMenu[i].name))->setText(ltSeq(254, 54, i));
     item(QStringLiteral("VERZEPROGRAMU1"))->setText(lt(1215));
     Label5->setText(lt(311));
     Label5->adjustSize();
