@@ -157,6 +157,43 @@ TEST_F(StoreTest, RebuildChainsEveryRecordOnce)
     EXPECT_TRUE(dialogs.unexpected().isEmpty());
 }
 
+TEST_F(StoreTest, IdentificationsOfAnyBytesAreKeys)
+{
+    // Identifications made of every byte value, quotes, NUL and SQL words included.
+    std::vector<QByteArray> idents = {QByteArray("x'); DROP TABLE IndexTable;--").left(20), QByteArray("\0\0", 2),
+                                      QByteArray("\0A", 2), QByteArray("A\0", 2), QByteArray("\"", 1), QByteArray("%_*?")};
+    for (int b = 1; b < 256; b += 20)
+        idents.push_back(QByteArray(1, char(b)) + QByteArray(19, char(255 - b)));
+    QByteArray file;
+    for (std::size_t i = 0; i < idents.size() * 2; ++i) {
+        DataRecord r;
+        const QByteArray& id = idents[i % idents.size()];
+        r.data()[0] = std::uint8_t(id.size());
+        std::copy(id.begin(), id.end(), r.data() + 1);
+        r.setSerialNumber(std::int32_t(i));
+        file.append(reinterpret_cast<const char*>(r.data()), DataRecordSize);
+    }
+    testsupport::writeFile(tmp.file("BYTES.DB1"), file);
+    ASSERT_TRUE(open(QStringLiteral("BYTES.DB1")));
+    expectConsistent();
+    EXPECT_EQ(store.IndexRowCount(), std::int64_t(idents.size()));
+    for (const QByteArray& id : idents) {
+        DataRecord r;
+        r.data()[0] = std::uint8_t(id.size());
+        std::copy(id.begin(), id.end(), r.data() + 1);
+        ASSERT_TRUE(store.indexTable().findKey({IndexStore::IndexKeyOf(r)})) << id.toHex().toStdString();
+        EXPECT_EQ(store.indexTable().intValue(QStringLiteral("Celkem")), 2);
+    }
+    // Record 0 stored once more joins its chain (its period end is no date: no question).
+    data.Read(0);
+    const QString key0 = IndexStore::IndexKeyOf(data.CurrentRecord);
+    ASSERT_TRUE(store.StoreReadRecord(true));
+    expectConsistent();
+    ASSERT_TRUE(store.indexTable().findKey({key0}));
+    EXPECT_EQ(store.indexTable().intValue(QStringLiteral("Celkem")), 3);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
 TEST_F(StoreTest, OpeningRebuildsOnlyWhenTheCountsDisagree)
 {
     write(QStringLiteral("A.DB1"), mixedRecords(12));
