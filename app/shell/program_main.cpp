@@ -139,9 +139,9 @@ int ProgramMain(int argc, char** argv)
         ctx.windows.vistab = vistab.get();
         auto opravy001 = std::make_unique<Topravy001>(ctx);
         ctx.windows.opravy001 = opravy001.get();
-        // The progress window frees itself when closed.
-        auto* cekat01 = new Tcekat01(ctx);
-        ctx.windows.cekat01 = cekat01;
+        // Never shown; a rebuild shows a progress window of its own. Owned by the main
+        // window, it goes with it unless it was closed (and so freed) before.
+        ctx.windows.cekat01 = new Tcekat01(ctx, Hlavni.get());
         auto sdruzeni01 = std::make_unique<Tsdruzeni01>(ctx);
         ctx.windows.sdruzeni01 = sdruzeni01.get();
         auto sdruzvyb1 = std::make_unique<Tsdruzvyb1>(ctx);
@@ -167,7 +167,6 @@ int ProgramMain(int argc, char** argv)
         // Nothing is asked any more; the windows go in the reverse order of their creation.
         ctx.quitRequested = true;
         ctx.services = {};
-        delete ctx.windows.cekat01.data();
         ctx.windows.MD = nullptr;
         ctx.windows = {};
     }
