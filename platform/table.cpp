@@ -554,23 +554,7 @@ bool Table::next()
         return false;
     if (rowId_ < 0)
         return first();
-    QSqlQuery& q = stmt(qNext_);
-    int i = 0;
-    for (const QVariant& v : keyValues_)
-        q.bindValue(i++, v);
-    q.bindValue(i, qint64(rowId_));
-    const std::vector<QVariant> keep = buffer_;
-    const std::vector<QVariant> keepKeys = keyValues_;
-    const std::int64_t keepId = rowId_;
-    if (selectOne(q)) {
-        bof_ = eof_ = false;
-        emit cursorMoved();
-        return true;
-    }
-    buffer_ = keep, keyValues_ = keepKeys, rowId_ = keepId;
-    if (error_.isEmpty())
-        eof_ = true;
-    return false;
+    return stepFrom(stmt(qNext_), eof_);
 }
 
 bool Table::prior()
@@ -579,7 +563,11 @@ bool Table::prior()
         return false;
     if (rowId_ < 0)
         return last();
-    QSqlQuery& q = stmt(qPrior_);
+    return stepFrom(stmt(qPrior_), bof_);
+}
+
+bool Table::stepFrom(QSqlQuery& q, bool& endMark)
+{
     int i = 0;
     for (const QVariant& v : keyValues_)
         q.bindValue(i++, v);
@@ -594,7 +582,7 @@ bool Table::prior()
     }
     buffer_ = keep, keyValues_ = keepKeys, rowId_ = keepId;
     if (error_.isEmpty())
-        bof_ = true;
+        endMark = true;
     return false;
 }
 

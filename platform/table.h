@@ -161,6 +161,9 @@ private:
     bool ensureOpen(const char* op);
     bool checkBrowseMode();
     bool loadRow(QSqlQuery& q, int firstColumn);
+    // Moves to the row the neighbour statement q finds from the current row; at the end
+    // the cursor stays and endMark is set.
+    bool stepFrom(QSqlQuery& q, bool& endMark);
     bool selectOne(QSqlQuery& q);
     bool reloadCurrent();
     void clearBuffer();
