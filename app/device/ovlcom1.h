@@ -13,6 +13,13 @@
 #include <cstdint>
 #include <memory>
 
+class TimeTable;
+
+// Variants of ovlcom1::SetClock.
+enum ClockSetVariant : int { ClockForAmmeterReset = 0, ClockForReader = 1 };
+// LastResult of a command refused before anything was sent (a value the device cannot take).
+constexpr std::int16_t CommandRefused = -20;
+
 // Values of ovlcom1::DeviceKind.
 enum DeviceKindValue : std::uint8_t {
     DeviceAmmeter = 0,
@@ -52,6 +59,46 @@ public:
     void WakeUp();
     // Writes one byte to this link's port, then waits more than 50 ms.
     void SendByte(std::uint8_t byte);
+
+    // The command set (device_commands.cpp). Each command builds its frame in
+    // FrameBuffer, runs its exchanges and keeps the result of each in LastResult; a failed
+    // exchange shows text 208 as an error (the memory-image read its own text) and the
+    // command returns its failure text, or false, without further exchanges. The texts
+    // are the lines of the operation log.
+    //
+    // Memory words: 0x2046 the clock flags (day of week, leap flag), 0x408C the primary
+    // current (four BCD digits), 0x60F6 the daily-diagram date (BCD day, month, year),
+    // 0x8088 two values of four BCD digits (the second a current).
+    QString ReadParameterWords();
+    // The device clock "hh:mm:ss Www dd.mm.yy  " and the leap-year text; sets ClockLeapFlag.
+    QString ReadClock();
+    QString ReadDiagramDate();
+    // Sets the device clock from the PC clock, one hour on while the time table's row of
+    // the year looked up last says the PC runs winter time (the devices keep summer time
+    // all year), and the leap flag in a year divisible by 4.
+    QString SetClock(int variant, const TimeTable& timeTable);
+    QString SendReset();
+    // Writes the daily-diagram date of the time table's row of the year looked up last,
+    // or today when that row has none, has one already past, or there is no such row.
+    QString WriteDiagramDate(const TimeTable& timeTable);
+    // Writes a primary current of 0..9999 A; any other value is refused before anything
+    // is sent.
+    QString WritePrimaryCurrent(int primaryCurrent);
+    // " " on success.
+    QString SetLcdStepping(std::uint8_t value);
+    // The three instantaneous phase currents, after a wait of more than 500 ms.
+    QString ControlMeasurement();
+    // DevicePrimaryCurrent, DeviceCurrentScale and DeviceCurrentOffset from the device.
+    bool ReadPrimaryCurrent();
+    // The four frames of the memory image into FrameBuffer..FrameBuffer4; on failure the
+    // extra buffers are released.
+    bool ReadMeasuredBlock();
+    // The reader's first frame of block 1 (first) or 2 into FrameBuffer.
+    bool SelectReaderBlock(bool first);
+    // The reader's next frame into FrameBuffer.
+    bool ReadNextFrame();
+    // Empties the reader: three raw bytes, no exchange, no message, LastResult untouched.
+    bool EraseReader();
 
     // The frame to send and, after an exchange, the 200 bytes received.
     std::unique_ptr<FrameBytes> FrameBuffer;
