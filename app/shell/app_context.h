@@ -15,6 +15,7 @@ class dbfOXA;
 class hakuj;
 class IdentRegister;
 class IndexStore;
+class TimeTable;
 
 // The windows created once at start (and the record evaluation window, created by the
 // main window). Every one lives until the program ends.
@@ -85,6 +86,8 @@ struct AppContext {
     // The identification register, made and opened by the register window Tident001.
     IdentRegister* identRegister = nullptr;
     IndexStore* indexStore = nullptr;   // the index table and the storing of records
+    // The summer/winter time table, made and opened by the time-management window Tsprcasu.
+    TimeTable* timeTable = nullptr;
 
     CommandLineOptions commandLine;     // the options the program was started with
     std::uint8_t serviceMode = 0;       // ServiceModeFlag

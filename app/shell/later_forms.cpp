@@ -7,8 +7,6 @@ EmptyForm::EmptyForm(const char* objectName, const QString& caption, QWidget* ow
     resize(400, 240);
 }
 
-Tsprcasu::Tsprcasu(AppContext&, QWidget* owner) : EmptyForm("sprcasu", QStringLiteral("SPRAVA CASU"), owner) {}
-Tprozad1::Tprozad1(AppContext&, QWidget* owner) : EmptyForm("prozad1", QStringLiteral("CAS POCITACE"), owner) {}
 Tvistab::Tvistab(AppContext&, QWidget* owner) : EmptyForm("vistab", QStringLiteral("TABULKA"), owner) {}
 Topravy001::Topravy001(AppContext&, QWidget* owner) : EmptyForm("opravy001", QStringLiteral("OPRAVA DAT"), owner) {}
 Tsdruzeni01::Tsdruzeni01(AppContext&, QWidget* owner) : EmptyForm("sdruzeni01", QStringLiteral("Sdruzeni"), owner) {}

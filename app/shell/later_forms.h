@@ -2,9 +2,10 @@
 // The long-lived windows that other parts of the program build, as empty forms with the
 // members the start-up and the language reload use. Each part replaces its form here by
 // including its real window instead (and deletes the empty one).
-//   Tsprcasu, Tprozad1                  app/device
 //   Tvistab, Topravy001, Tsdruzeni01,
 //   Tsdruzvyb1, Tvisual1                app/evaluation
+#include "device/prozad1_window.h"
+#include "device/sprcasu_window.h"
 #include "store/ident001_window.h"
 #include "store/uvod001_window.h"
 
@@ -18,22 +19,6 @@ class EmptyForm : public QDialog {
     Q_OBJECT
 public:
     EmptyForm(const char* objectName, const QString& caption, QWidget* owner);
-};
-
-// time management
-class Tsprcasu : public EmptyForm {
-    Q_OBJECT
-public:
-    Tsprcasu(AppContext&, QWidget* owner = nullptr);
-    void LoadTimeManagementTexts() {}
-};
-
-// PC time and primary current
-class Tprozad1 : public EmptyForm {
-    Q_OBJECT
-public:
-    Tprozad1(AppContext&, QWidget* owner = nullptr);
-    void LoadDeviceEntryTexts() {}
 };
 
 // measured-values table

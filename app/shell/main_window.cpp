@@ -189,6 +189,8 @@ THlavni::THlavni(AppContext& ctx, const QStringList& arguments) : ctx_(ctx)
 
     connect(item(QStringLiteral("KONEC1")), &QAction::triggered, this, &THlavni::KONEC1Click);
     connect(item(QStringLiteral("VERZEPROGRAMU1")), &QAction::triggered, this, &THlavni::VERZEPROGRAMU1Click);
+    connect(item(QStringLiteral("SPRAVACASU1")), &QAction::triggered, this, &THlavni::SPRAVACASU1Click);
+    connect(item(QStringLiteral("CASPOCITACE1")), &QAction::triggered, this, &THlavni::CASPOCITACE1Click);
 
     resize(549, 320);
     FormCreate(arguments);
@@ -342,6 +344,21 @@ void THlavni::ReloadLanguageTexts(std::uint8_t language, const std::function<voi
         w.sprcasu->LoadTimeManagementTexts();
     if (alsoApply)
         alsoApply();
+}
+
+void THlavni::SPRAVACASU1Click()
+{
+    if (Tsprcasu* w = ctx_.windows.sprcasu) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void THlavni::CASPOCITACE1Click()
+{
+    if (Tprozad1* w = ctx_.windows.prozad1)
+        w->ShowModalPage(Tprozad1::ClockPage);
 }
 
 void THlavni::ShowCounts()

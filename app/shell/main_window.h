@@ -53,6 +53,8 @@ public:
     void FormClose();
     void KONEC1Click();
     void VERZEPROGRAMU1Click();
+    void SPRAVACASU1Click();  // the time-management window, not modal
+    void CASPOCITACE1Click(); // the PC-time window on its first page, modal
 
     // Components.
     QTableView* DBGrid1;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -248,6 +249,34 @@ TEST_F(MainWindowTest, VersionBox)
     w->item("VERZEPROGRAMU1")->trigger();
     EXPECT_EQ(dialogs.messages().last(), "TAVRAWIN 2000\nT1214\nMURVESKO\n");
     EXPECT_EQ(dialogs.shown().back().kind, mkInformation);
+}
+
+TEST_F(MainWindowTest, TheTimeItemsShowTheTimeWindows)
+{
+    auto w = create();
+    Tsprcasu sprcasu(ctx);
+    Tprozad1 prozad1(ctx);
+    prozad1.entry().setter = [](const DateTimeParts&) { return 0; };
+    ctx.windows.sprcasu = &sprcasu;
+    ctx.windows.prozad1 = &prozad1;
+
+    w->item("SPRAVACASU1")->trigger();
+    EXPECT_TRUE(sprcasu.isVisible());
+    EXPECT_FALSE(sprcasu.isModal());
+
+    prozad1.Notebook1->setCurrentIndex(Tprozad1::PrimaryPage);
+    bool shownModal = false;
+    int page = -1;
+    QTimer::singleShot(0, &prozad1, [&] {
+        shownModal = prozad1.isVisible() && prozad1.isModal();
+        page = prozad1.Notebook1->currentIndex();
+        prozad1.accept();
+    });
+    w->item("CASPOCITACE1")->trigger();
+    EXPECT_TRUE(shownModal);
+    EXPECT_EQ(page, Tprozad1::ClockPage);
+    ctx.windows.sprcasu = nullptr;
+    ctx.windows.prozad1 = nullptr;
 }
 
 } // namespace

@@ -96,7 +96,10 @@ TEST_F(ProgramProcess, StartsAndSavesItsConfigurationWhenAskedToEnd)
     ASSERT_TRUE(again.waitFor(kShown)) << again.output().toStdString();
     again.signal(SIGINT);
     EXPECT_EQ(again.finish(), 0);
-    EXPECT_FALSE(again.output().contains("[message"));
+    // (The time table asks at every start until its PC time is chosen.)
+    QString messages = again.output();
+    messages.remove(QStringLiteral("[message 0] T825 | T826"));
+    EXPECT_FALSE(messages.contains("[message")) << messages.toStdString();
     EXPECT_TRUE(readFile(tmp.file("OXA1WIN.CFG")).endsWith("\r\n0\r\n"));
 }
 
