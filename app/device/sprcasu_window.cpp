@@ -50,28 +50,28 @@ Tsprcasu::Tsprcasu(AppContext& ctx, QWidget* owner) : QDialog(owner), ctx_(ctx)
 {
     setObjectName(QStringLiteral("sprcasu"));
     setWindowTitle(QStringLiteral("SPRAVA CASU"));
-    setFixedSize(440, 300);
+    setFixedSize(510, 300);
 
-    Label1 = label(this, "Label1", "Nastaveni casovych udaju pro rok :", 16, 14, 300);
-    DBText1 = label(this, "DBText1", "", 330, 14, 60);
-    Label2 = label(this, "Label2", "Na pocitaci je cas :", 16, 48, 200);
+    Label1 = label(this, "Label1", "Nastaveni casovych udaju pro rok :", 16, 14, 330);
+    DBText1 = label(this, "DBText1", "", 290, 14, 60);
+    Label2 = label(this, "Label2", "Na pocitaci je cas :", 16, 48, 270);
     DBComboBox1 = new QComboBox(this);
     DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
-    DBComboBox1->setGeometry(230, 44, 120, 24);
-    Label8 = label(this, "Label8", "", 360, 48, 76);
-    Label6 = label(this, "Label6", "Den     Mesic", 230, 80, 120);
-    Label3 = label(this, "Label3", "Datum prechodu na letni cas   :", 16, 102, 210);
-    DBEdit2 = edit(this, "DBEdit2", 230, 98, 40);
-    DBEdit1 = edit(this, "DBEdit1", 280, 98, 40);
-    Label4 = label(this, "Label4", "Datum prechodu na zimni cas :", 16, 134, 210);
-    DBEdit4 = edit(this, "DBEdit4", 230, 130, 40);
-    DBEdit5 = edit(this, "DBEdit5", 280, 130, 40);
-    Label9 = label(this, "Label9", "Rok", 330, 162, 60);
-    Label5 = label(this, "Label5", "Datum pro sejmuti dennich diagramu :", 16, 186, 210);
-    Edit1 = edit(this, "Edit1", 230, 182, 40);
-    Edit2 = edit(this, "Edit2", 280, 182, 40);
-    Edit3 = edit(this, "Edit3", 330, 182, 60);
-    DBEdit3 = edit(this, "DBEdit3", 230, 214, 100);
+    DBComboBox1->setGeometry(290, 44, 120, 24);
+    Label8 = label(this, "Label8", "", 420, 48, 84);
+    Label6 = label(this, "Label6", "Den     Mesic", 290, 80, 120);
+    Label3 = label(this, "Label3", "Datum prechodu na letni cas   :", 16, 102, 270);
+    DBEdit2 = edit(this, "DBEdit2", 290, 98, 40);
+    DBEdit1 = edit(this, "DBEdit1", 340, 98, 40);
+    Label4 = label(this, "Label4", "Datum prechodu na zimni cas :", 16, 134, 270);
+    DBEdit4 = edit(this, "DBEdit4", 290, 130, 40);
+    DBEdit5 = edit(this, "DBEdit5", 340, 130, 40);
+    Label9 = label(this, "Label9", "Rok", 390, 162, 60);
+    Label5 = label(this, "Label5", "Datum pro sejmuti dennich diagramu :", 16, 186, 270);
+    Edit1 = edit(this, "Edit1", 290, 182, 40);
+    Edit2 = edit(this, "Edit2", 340, 182, 40);
+    Edit3 = edit(this, "Edit3", 390, 182, 60);
+    DBEdit3 = edit(this, "DBEdit3", 290, 214, 100);
     DBEdit3->setEnabled(false);
     DBEdit3->hide();
     Label7 = label(this, "Label7", "", 16, 216, 200);
@@ -83,11 +83,11 @@ Tsprcasu::Tsprcasu(AppContext& ctx, QWidget* owner) : QDialog(owner), ctx_(ctx)
     SpeedButton1 = button(this, "SpeedButton1", ">>", 138, 256, 30);
     SpeedButton2->hide();
     SpeedButton1->hide();
-    SpeedButton3 = button(this, "SpeedButton3", "*", 180, 256, 30);
+    SpeedButton3 = button(this, "SpeedButton3", "*", 240, 256, 30);
     SpeedButton3->hide();
-    BitBtn3 = button(this, "BitBtn3", "OK", 220, 256, 66);
-    BitBtn1 = button(this, "BitBtn1", "Zrusit", 290, 256, 66);
-    BitBtn2 = button(this, "BitBtn2", "Help", 360, 256, 66);
+    BitBtn3 = button(this, "BitBtn3", "OK", 280, 256, 70);
+    BitBtn1 = button(this, "BitBtn1", "Zrusit", 354, 256, 70);
+    BitBtn2 = button(this, "BitBtn2", "Help", 428, 256, 70);
     BitBtn2->setEnabled(false);
 
     for (QLineEdit* e : {DBEdit1, DBEdit2, DBEdit4, DBEdit5, Edit1, Edit2, Edit3})
@@ -134,6 +134,14 @@ Tsprcasu::Tsprcasu(AppContext& ctx, QWidget* owner) : QDialog(owner), ctx_(ctx)
         connect(e, &QLineEdit::textEdited, this, [this, e](const QString& text) { management_->SetDateEntry(entryOf(e), text); });
         e->installEventFilter(this);
     }
+    // The entries follow the cursor as data controls do: a year check of a device
+    // operation moves it to the year it checks. An edit in progress is left alone.
+    connect(&table_->table(), &platform::Table::cursorMoved, this, [this] {
+        if (!management_->Editing()) {
+            management_->ShowRow();
+            showEntries();
+        }
+    });
     connect(DBComboBox1, &QComboBox::activated, this, [this](int index) {
         management_->SetPcTime(DBComboBox1->itemText(index));
         showState();
@@ -245,10 +253,13 @@ void Tsprcasu::FormActivate()
 
 void Tsprcasu::FormShow()
 {
-    if (table_->isOpen()) {
+    if (!table_->isOpen())
+        return;
+    if (management_->Editing())
         management_->ShowDailyDiagramDate();
-        showEntries();
-    }
+    else
+        management_->ShowRow();
+    showEntries();
 }
 
 void Tsprcasu::Timer1Timer() { showState(); }

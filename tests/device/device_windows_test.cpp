@@ -185,6 +185,24 @@ TEST_F(SprcasuTest, TheArrowButtonsBrowseTheYears)
     EXPECT_EQ(w.DBEdit2->text(), QStringLiteral("21"));
 }
 
+TEST_F(SprcasuTest, TheEntriesFollowTheYearADeviceOperationChecks)
+{
+    Tsprcasu& w = window();
+    w.timeTable().CheckTimeTableYear(2031, false);
+    EXPECT_EQ(w.DBText1->text(), QStringLiteral("2031"));
+
+    // An edit that was not stored is dropped when a check moves to another year: the
+    // table holds only checked values, and the entries show the year checked.
+    w.DBEdit2->setText(QStringLiteral("27"));
+    emit w.DBEdit2->textEdited(QStringLiteral("27"));
+    w.timeTable().CheckTimeTableYear(2032, false);
+    EXPECT_EQ(w.DBText1->text(), QStringLiteral("2032"));
+    EXPECT_EQ(w.DBEdit2->text(), QStringLiteral("21"));
+    EXPECT_FALSE(w.management().Editing());
+    w.timeTable().CheckTimeTableYear(2031, false);
+    EXPECT_EQ(w.timeTable().CurrentRow()->summerDay, 21);
+}
+
 TEST_F(SprcasuTest, AWordOfAnotherLanguageIsShownAsItIs)
 {
     {
