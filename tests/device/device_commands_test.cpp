@@ -307,7 +307,8 @@ TEST_F(CommandTest, TheHourIsNeverTakenFromAnotherYearsRow)
 
 TEST_F(CommandTest, InALeapYearAClearLeapFlagIsWrittenAndReadBack)
 {
-    DeviceState s = DeviceState::ammeter(1234);
+    // The reader's clock, set as the reader's parameters are.
+    DeviceState s = DeviceState::reader(310, 1);
     s.dateSetsLeapFlag = false; // the set-date command leaves the flag as it was
     s.setClock({2023, 5, 1, 8, 0, 0, 0x01});
     ovlcom1& link = connected(s);
@@ -325,6 +326,12 @@ TEST_F(CommandTest, InALeapYearAClearLeapFlagIsWrittenAndReadBack)
     EXPECT_EQ(state([](DeviceState& d) { return d.clockNow().flags; }), 0x11);
     const std::vector<Received> r = sim_->received();
     EXPECT_GT(r[4].micros - r[3].micros, std::int64_t(DeviceMs(2)) * 1000);
+
+    // Its daily-diagram date goes the same way as the ammeter's.
+    sql(QStringLiteral("UPDATE sprcas2 SET DatumprosejmutiDD = '2024-07-01' WHERE Prorok = 2024"));
+    t.CheckTimeTableYear(0, false);
+    EXPECT_EQ(link.WriteDiagramDate(t), QStringLiteral("T229 1.7.2024"));
+    EXPECT_EQ(link.ReadDiagramDate(), QStringLiteral(" 1. 7.2024"));
     EXPECT_TRUE(dialogs_.messages().isEmpty());
 }
 
