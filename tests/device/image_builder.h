@@ -89,3 +89,11 @@ struct ImageBuilder {
 };
 
 } // namespace imagetest
+
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+// Readable texts in the failure messages of these tests.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral("] [")).toStdString() << ']'; }
