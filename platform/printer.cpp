@@ -1,0 +1,127 @@
+#include "platform/printer.h"
+
+#include "platform/log.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace platform {
+
+namespace {
+
+QString& pdfPath()
+{
+    static QString path = qEnvironmentVariable(kPrintPdfVariable);
+    return path;
+}
+
+PrintedLineObserver& observer()
+{
+    static PrintedLineObserver o;
+    return o;
+}
+
+constexpr int FontPointSize = 10;
+constexpr int MarginMillimetres = 15;
+
+} // namespace
+
+QPrinter& sharedPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+void setPrintToPdf(const QString& path) { pdfPath() = path; }
+
+void setPrintedLineObserver(PrintedLineObserver o) { observer() = std::move(o); }
+
+struct TextPrinter::State {
+    QPainter painter;
+    QFont normal;
+    QFont bold;
+    int lineHeight = 0;
+    int y = 0;
+    int pageBottom = 0;
+    bool open = false;
+};
+
+TextPrinter::TextPrinter(const QString& documentName) : s_(std::make_unique<State>()), documentName_(documentName) {}
+
+TextPrinter::~TextPrinter()
+{
+    if (s_->open)
+        end();
+}
+
+bool TextPrinter::begin()
+{
+    QPrinter& printer = sharedPrinter();
+    const QString pdf = pdfPath();
+    if (!pdf.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    } else {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setOutputFileName(QString());
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            error_ = QStringLiteral("No printer is installed.");
+            logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
+            return false;
+        }
+    }
+    printer.setDocName(documentName_);
+    printer.setPageMargins(QMarginsF(MarginMillimetres, MarginMillimetres, MarginMillimetres, MarginMillimetres),
+                           QPageLayout::Millimeter);
+    if (!s_->painter.begin(&printer)) {
+        error_ = pdf.isEmpty() ? QStringLiteral("The printer %1 cannot print.").arg(printer.printerName())
+                               : QStringLiteral("The file %1 cannot be written.").arg(pdf);
+        logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
+        return false;
+    }
+    s_->open = true;
+    s_->normal = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    s_->normal.setPointSize(FontPointSize);
+    s_->bold = s_->normal;
+    s_->bold.setBold(true);
+    s_->painter.setFont(s_->normal);
+    s_->lineHeight = QFontMetrics(s_->normal, &printer).lineSpacing();
+    s_->pageBottom = s_->painter.viewport().height();
+    s_->y = 0;
+    return true;
+}
+
+void TextPrinter::writeLine(const QString& text, bool bold)
+{
+    if (observer())
+        observer()(text, bold);
+    if (!s_->open)
+        return;
+    QPrinter& printer = sharedPrinter();
+    if (s_->y + s_->lineHeight > s_->pageBottom) {
+        printer.newPage();
+        s_->y = 0;
+    }
+    s_->painter.setFont(bold ? s_->bold : s_->normal);
+    const QFontMetrics metrics(s_->painter.font(), &printer);
+    s_->painter.drawText(0, s_->y + metrics.ascent(), text);
+    s_->y += s_->lineHeight;
+}
+
+bool TextPrinter::end()
+{
+    if (!s_->open)
+        return false;
+    s_->open = false;
+    if (!s_->painter.end()) {
+        error_ = QStringLiteral("The pages could not be finished.");
+        logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

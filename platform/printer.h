@@ -1,0 +1,50 @@
+#pragma once
+// The printer, as the program has always used it for logs and lists: a text device with a
+// fixed-pitch font, lines written from the top of the page, a new page when one is full.
+//
+// Pages go to the printer the user chose (the printer set-up of the main window changes
+// sharedPrinter()), or into a PDF file when one is named: setPrintToPdf, or the
+// environment variable OXA_PRINT_PDF for a program that is to print without a printer.
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPrinter;
+
+namespace platform {
+
+// The one printer object of the program.
+QPrinter& sharedPrinter();
+
+// Prints into the PDF file at path from now on; an empty path returns to the printer.
+void setPrintToPdf(const QString& path);
+inline constexpr char kPrintPdfVariable[] = "OXA_PRINT_PDF";
+
+// Tests see every line printed: its text and whether it was bold.
+using PrintedLineObserver = std::function<void(const QString& text, bool bold)>;
+void setPrintedLineObserver(PrintedLineObserver observer);
+
+class TextPrinter {
+public:
+    explicit TextPrinter(const QString& documentName);
+    // Ends the document when it is still open, whatever happened before.
+    ~TextPrinter();
+    TextPrinter(const TextPrinter&) = delete;
+    TextPrinter& operator=(const TextPrinter&) = delete;
+
+    // Opens the printer; false (and errorText()) when it cannot print.
+    bool begin();
+    // One line; an empty text is an empty line.
+    void writeLine(const QString& text, bool bold = false);
+    // Ends the document; false when the pages could not be finished.
+    bool end();
+    QString errorText() const { return error_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+    QString documentName_;
+    QString error_;
+};
+
+} // namespace platform
