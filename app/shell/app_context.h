@@ -73,6 +73,10 @@ struct AppServices {
     std::function<void()> resetDevice;                     // ResetDevice
     std::function<void()> readDeviceData;                  // ReadDeviceData
     std::function<void()> readReaderData;                  // ReadReaderData
+    std::function<void()> startControlMeasurement;         // StartControlMeasurement
+    std::function<void()> readDeviceParameters;            // ReadDeviceParameters
+    std::function<void()> visualiseDeviceData;             // VisualiseDeviceData
+    std::function<void()> setDeviceLcdStepping;            // SetDeviceLcdStepping
 };
 
 struct AppContext {

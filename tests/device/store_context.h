@@ -113,6 +113,21 @@ private:
     IdentRegister& reg_;
 };
 
+// The system's tick and sleeps (the simulated devices answer in real time), with the PC's
+// date and time set by the test.
+class PinnedNowClock final : public platform::Clock {
+public:
+    explicit PinnedNowClock(const QDateTime& now) : now_(now) {}
+    std::uint32_t tickCount() override { return system_.tickCount(); }
+    QDateTime now() override { return now_; }
+    void sleepMs(std::uint32_t ms) override { system_.sleepMs(ms); }
+    void setNow(const QDateTime& t) { now_ = t; }
+
+private:
+    platform::SystemClock system_;
+    QDateTime now_;
+};
+
 inline void installNumberedTexts()
 {
     QStringList texts;
@@ -208,7 +223,7 @@ public:
         QString file(const QString& n) const { return folder() + n; }
     } data{dataRoot};
 
-    platform::FakeClock clock;
+    PinnedNowClock clock;
     platform::ScopedClock useClock;
     platform::ScriptedDialogs dialogs;
     platform::ScopedDialogs useDialogs;

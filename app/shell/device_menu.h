@@ -1,0 +1,26 @@
+#pragma once
+// The main window's commands of the OXA ammeter (menu KOMUNIKACE - OXA): each shows the
+// communication window with its caption and heading and runs its device operation there.
+#include <functional>
+
+struct AppContext;
+
+enum class DeviceMenuItem {
+    ReadData,           // CTENIZOXA1 "CTENI Z OXA"
+    Reset,              // RESETOXA1 "RESET OXA"
+    ControlMeasurement, // KONTROLNIMERENI1 "KONTROLNI MERENI"
+    Parameters,         // PARAMETRYOXA1 "PARAMETRY OXA"
+    Visualise,          // VIZUALIZACEDAT1 "VIZUALIZACE DAT"
+    LcdStepping,        // KROKOVATOXA1 "KROKOVAT LCD"
+};
+
+// The main window's part in them.
+struct DeviceMenuHooks {
+    std::function<void()> closeGraph; // closes the record evaluation window when it is shown
+    std::function<void()> showCounts; // the numbers of identifications and records
+};
+
+// The read first makes sure a data file is open (the data-file window, else text 358) and
+// closes the graph; the reset asks texts 316, 317, 318 first. The read ends with the
+// counts.
+void RunDeviceMenuItem(AppContext& ctx, DeviceMenuItem item, const DeviceMenuHooks& hooks);
