@@ -1,5 +1,7 @@
 #include "shell/later_forms.h"
 
+#include <QAction>
+
 EmptyForm::EmptyForm(const char* objectName, const QString& caption, QWidget* owner) : QDialog(owner)
 {
     setObjectName(QLatin1String(objectName));
@@ -11,4 +13,12 @@ Tvistab::Tvistab(AppContext&, QWidget* owner) : EmptyForm("vistab", QStringLiter
 Topravy001::Topravy001(AppContext&, QWidget* owner) : EmptyForm("opravy001", QStringLiteral("OPRAVA DAT"), owner) {}
 Tsdruzeni01::Tsdruzeni01(AppContext&, QWidget* owner) : EmptyForm("sdruzeni01", QStringLiteral("Sdruzeni"), owner) {}
 Tsdruzvyb1::Tsdruzvyb1(AppContext&, QWidget* owner) : EmptyForm("sdruzvyb1", QStringLiteral("Vyber"), owner) {}
-Tvisual1::Tvisual1(AppContext&, QWidget* owner) : EmptyForm("visual1", QStringLiteral("VIZUALIZACE"), owner) {}
+Tvisual1::Tvisual1(AppContext&, QWidget* owner) : EmptyForm("visual1", QStringLiteral("VIZUALIZACE"), owner)
+{
+    Iddal1 = new QAction(QStringLiteral("Dalsi identifikace"), this);
+    Iddal1->setObjectName(QStringLiteral("Iddal1"));
+    Idpred1 = new QAction(QStringLiteral("Predchozi identifikace"), this);
+    Idpred1->setObjectName(QStringLiteral("Idpred1"));
+    addAction(Iddal1);
+    addAction(Idpred1);
+}

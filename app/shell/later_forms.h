@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <cstdint>
 
+class DataRecord;
+class QAction;
 struct AppContext;
 
 // A window that exists so that it can be created in its place; it shows nothing yet.
@@ -27,6 +29,8 @@ class Tvistab : public EmptyForm {
 public:
     Tvistab(AppContext&, QWidget* owner = nullptr);
     void LoadMeasuredValuesTableTexts() {}
+    // The record the table lists (the data file's current record), nullptr: none.
+    DataRecord* TableRecord = nullptr;
 };
 
 // stored-data correction
@@ -57,4 +61,11 @@ public:
     Tvisual1(AppContext&, QWidget* owner = nullptr);
     void InitEvaluationWindow() {}
     void LoadEvaluationWindowTexts() {}
+    // The record drawn (the data file's current record), nullptr: none.
+    DataRecord* ShownRecord = nullptr;
+    // 1: the record was read from a device and is not stored.
+    std::uint8_t DeviceViewFlag = 0;
+    // The menu items that step to the next and previous identification.
+    QAction* Iddal1;
+    QAction* Idpred1;
 };

@@ -4,6 +4,7 @@
 #include "shell/app_context.h"
 #include "shell/calendar.h"
 #include "shell/configuration.h"
+#include "shell/device_menu.h"
 #include "shell/language_texts.h"
 #include "shell/later_forms.h"
 #include "shell/main_layout.h"
@@ -191,6 +192,12 @@ THlavni::THlavni(AppContext& ctx, const QStringList& arguments) : ctx_(ctx)
     connect(item(QStringLiteral("VERZEPROGRAMU1")), &QAction::triggered, this, &THlavni::VERZEPROGRAMU1Click);
     connect(item(QStringLiteral("SPRAVACASU1")), &QAction::triggered, this, &THlavni::SPRAVACASU1Click);
     connect(item(QStringLiteral("CASPOCITACE1")), &QAction::triggered, this, &THlavni::CASPOCITACE1Click);
+    connect(item(QStringLiteral("CTENIZOXA1")), &QAction::triggered, this, &THlavni::CTENIZOXA1Click);
+    connect(item(QStringLiteral("RESETOXA1")), &QAction::triggered, this, &THlavni::RESETOXA1Click);
+    connect(item(QStringLiteral("KONTROLNIMERENI1")), &QAction::triggered, this, &THlavni::KONTROLNIMERENI1Click);
+    connect(item(QStringLiteral("PARAMETRYOXA1")), &QAction::triggered, this, &THlavni::PARAMETRYOXA1Click);
+    connect(item(QStringLiteral("VIZUALIZACEDAT1")), &QAction::triggered, this, &THlavni::VIZUALIZACEDAT1Click);
+    connect(item(QStringLiteral("KROKOVATOXA1")), &QAction::triggered, this, &THlavni::KROKOVATOXA1Click);
 
     resize(549, 320);
     FormCreate(arguments);
@@ -360,6 +367,26 @@ void THlavni::CASPOCITACE1Click()
     if (Tprozad1* w = ctx_.windows.prozad1)
         w->ShowModalPage(Tprozad1::ClockPage);
 }
+
+namespace {
+void deviceMenu(AppContext& ctx, THlavni& w, DeviceMenuItem item)
+{
+    DeviceMenuHooks hooks;
+    hooks.closeGraph = [&ctx] {
+        if (ctx.windows.visual1 && ctx.windows.visual1->isVisible())
+            ctx.windows.visual1->close();
+    };
+    hooks.showCounts = [&w] { w.ShowCounts(); };
+    RunDeviceMenuItem(ctx, item, hooks);
+}
+} // namespace
+
+void THlavni::CTENIZOXA1Click() { deviceMenu(ctx_, *this, DeviceMenuItem::ReadData); }
+void THlavni::RESETOXA1Click() { deviceMenu(ctx_, *this, DeviceMenuItem::Reset); }
+void THlavni::KONTROLNIMERENI1Click() { deviceMenu(ctx_, *this, DeviceMenuItem::ControlMeasurement); }
+void THlavni::PARAMETRYOXA1Click() { deviceMenu(ctx_, *this, DeviceMenuItem::Parameters); }
+void THlavni::VIZUALIZACEDAT1Click() { deviceMenu(ctx_, *this, DeviceMenuItem::Visualise); }
+void THlavni::KROKOVATOXA1Click() { deviceMenu(ctx_, *this, DeviceMenuItem::LcdStepping); }
 
 void THlavni::ShowCounts()
 {

@@ -53,6 +53,13 @@ public:
     void FormClose();
     void KONEC1Click();
     void VERZEPROGRAMU1Click();
+    // The OXA ammeter's commands (device_menu.h).
+    void CTENIZOXA1Click();
+    void RESETOXA1Click();
+    void KONTROLNIMERENI1Click();
+    void PARAMETRYOXA1Click();
+    void VIZUALIZACEDAT1Click();
+    void KROKOVATOXA1Click();
     void SPRAVACASU1Click();  // the time-management window, not modal
     void CASPOCITACE1Click(); // the PC-time window on its first page, modal
 

@@ -1,5 +1,6 @@
 #include "shell/program_main.h"
 
+#include "device/device_program.h"
 #include "platform/log.h"
 #include "shell/app_context.h"
 #include "shell/command_line.h"
@@ -146,6 +147,8 @@ int ProgramMain(int argc, char** argv)
         ctx.windows.sdruzeni01 = sdruzeni01.get();
         auto sdruzvyb1 = std::make_unique<Tsdruzvyb1>(ctx);
         ctx.windows.sdruzvyb1 = sdruzvyb1.get();
+        // The device operations, with the windows they use; they go before the windows.
+        auto devicePart = std::make_unique<DevicePart>(ctx, Hlavni.get());
 
         if (!ctx.services.showDataFileWindow)
             ctx.services.showDataFileWindow = [&ctx](int mode) {
@@ -166,6 +169,7 @@ int ProgramMain(int argc, char** argv)
 
         // Nothing is asked any more; the windows go in the reverse order of their creation.
         ctx.quitRequested = true;
+        devicePart.reset();
         ctx.services = {};
         ctx.windows.MD = nullptr;
         ctx.windows = {};

@@ -279,4 +279,32 @@ TEST_F(MainWindowTest, TheTimeItemsShowTheTimeWindows)
     ctx.windows.prozad1 = nullptr;
 }
 
+TEST_F(MainWindowTest, TheAmmeterItemsRunTheirOperations)
+{
+    auto w = create();
+    QStringList calls;
+    auto& s = ctx.services;
+    s.isDataFileOpen = [] { return true; };
+    s.showCommunicationWindow = [&](const QString& c, const QString& l) { calls << c + " " + l; };
+    s.readDeviceData = [&] { calls << "read"; };
+    s.resetDevice = [&] { calls << "reset"; };
+    s.startControlMeasurement = [&] { calls << "control"; };
+    s.readDeviceParameters = [&] { calls << "parameters"; };
+    s.visualiseDeviceData = [&] { calls << "visualise"; };
+    s.setDeviceLcdStepping = [&] { calls << "stepping"; };
+    // The graph window is closed before a read.
+    ctx.windows.visual1->show();
+    w->item("CTENIZOXA1")->trigger();
+    EXPECT_FALSE(ctx.windows.visual1->isVisible());
+    dialogs.answer(mrYes);
+    w->item("RESETOXA1")->trigger();
+    w->item("KONTROLNIMERENI1")->trigger();
+    w->item("PARAMETRYOXA1")->trigger();
+    w->item("VIZUALIZACEDAT1")->trigger();
+    w->item("KROKOVATOXA1")->trigger();
+    EXPECT_EQ(calls, (QStringList{"T319 T359", "read", "T319 T320", "reset", "T319 T357", "control", "T319 T338",
+                                  "parameters", "T319 T359", "visualise", "T319 T382", "stepping"}));
+    EXPECT_EQ(w->Label2->text(), "T330 0");
+}
+
 } // namespace
