@@ -12,7 +12,8 @@ cmake --build --preset default
 program_dir=build/default/program
 program=$program_dir/OXAWIN1
 run_folder=build/run-folder
-mkdir -p "$run_folder"
+# The data files go into DATA/ of the program folder, as the configuration's defaults say.
+mkdir -p "$run_folder/DATA"
 shopt -s nullglob
 languages=("$program_dir"/*.txz)
 if ((${#languages[@]} == 0)); then
@@ -27,7 +28,8 @@ if [[ -z "${OXA_COM1:-}" ]]; then
   link=$(mktemp -u /tmp/oxa-com1.XXXXXX)
   build/default/sim/oxa-sim --quiet --link "$link" >/dev/null &
   sim=$!
-  trap 'kill "$sim" 2>/dev/null' EXIT
+  # The simulator ends with the program, however the program ends.
+  trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null' EXIT
   for _ in $(seq 50); do [[ -e "$link" ]] && break; sleep 0.1; done
   export OXA_COM1="$link"
 fi

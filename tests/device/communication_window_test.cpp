@@ -10,6 +10,9 @@
 #include "platform/printer.h"
 #include "shell/command_line.h"
 #include "shell/later_forms.h"
+#include "shell/main_window.h"
+#include "store/ident001_window.h"
+#include "store/uvod001_window.h"
 #include "shell/start_tick.h"
 
 #include <QAction>
@@ -18,6 +21,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -306,6 +311,96 @@ TEST_F(ProgramDeviceTest, TheVisualisationPointsTheEvaluationWindowsAtTheRecord)
     EXPECT_FALSE(visual1->Idpred1->isVisible());
     EXPECT_TRUE(visual1->isVisible());
     visual1->hide();
+}
+
+// ------------------------------------------------------------------ a newcomer's first read
+
+// The program as it starts, with its own windows: the main window's "CTENI Z OXA" in a
+// fresh program folder, answered the way a user answers the windows that come up.
+TEST(ProgramFlow, AFirstReadFromTheMainWindowEndsInTheGrid)
+{
+    testsupport::TempFolder program;
+    for (const char* name : {"oxa1cz.txz", "oxa1an.txz", "tavracr.txz"})
+        ASSERT_TRUE(QFile::copy(testsupport::programDir() + QLatin1Char('/') + QLatin1String(name),
+                                program.file(QLatin1String(name))));
+    // The data folder of the configuration's defaults, as an installation makes it.
+    ASSERT_TRUE(QDir().mkpath(program.file(QStringLiteral("DATA"))));
+    PinnedNowClock clock(QDateTime(QDate(2025, 3, 20), QTime(9, 0)));
+    platform::ScopedClock useClock(clock);
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs useDialogs(dialogs);
+    ScopedDeviceTimeFactor fast(0.2);
+    oxasim::Simulator sim(oxasim::DeviceState::ammeter(4321));
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    platform::setSerialPortPath(QStringLiteral("COM1"), QString::fromStdString(sim.path()));
+    platform::setSerialPortPath(QStringLiteral("COM2"), QStringLiteral("/nonexistent/oxa-tty"));
+
+    AppContext ctx;
+    ctx.programFolder = program.folder();
+    {
+        THlavni main(ctx, {});
+        ASSERT_FALSE(main.creationFailed());
+        Tsprcasu sprcasu(ctx);
+        ctx.windows.sprcasu = &sprcasu;
+        Tident001 ident001(ctx);
+        ctx.windows.ident001 = &ident001;
+        Tprozad1 prozad1(ctx);
+        ctx.windows.prozad1 = &prozad1;
+        Tuvod001 uvod001(*ctx.indexStore);
+        ctx.windows.uvod001 = &uvod001;
+        ctx.services.showDataFileWindow = [&](int mode) {
+            uvod001.OperationMode = std::uint8_t(mode);
+            uvod001.exec();
+        };
+        DevicePart part(ctx, &main);
+        dialogs.clear();
+
+        // The user: OK in the data-file window; in the time window this year's summer
+        // time and a daily-diagram date, then OK; on the register's ask page a name.
+        QStringList windows;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (m == &uvod001) {
+                windows << QStringLiteral("uvod001");
+                uvod001.BitBtn1Click();
+            } else if (m == &sprcasu) {
+                windows << QStringLiteral("sprcasu");
+                TimeManagement& t = sprcasu.management();
+                t.SetPcTime(SummerTimeWord());
+                t.SetDateEntry(TimeManagement::DiagramDay, QStringLiteral("31"));
+                t.SetDateEntry(TimeManagement::DiagramMonth, QStringLiteral("12"));
+                t.SetDateEntry(TimeManagement::DiagramYear, QStringLiteral("2025"));
+                sprcasu.BitBtn3Click();
+            } else if (m == &ident001) {
+                windows << QStringLiteral("ident001");
+                ident001.Edit1->setText(QStringLiteral("TS NA NAMESTI"));
+                ident001.AskOkClick();
+            }
+        });
+        user.start(20);
+        dialogs.answerInput(QStringLiteral("prvni odecet"));
+        main.item(QStringLiteral("CTENIZOXA1"))->trigger();
+        user.stop();
+
+        EXPECT_EQ(windows, (QStringList{QStringLiteral("uvod001"), QStringLiteral("sprcasu"), QStringLiteral("ident001")}))
+            << dialogs.messages().join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(ctx.dataFile->IsOpen);
+        EXPECT_EQ(ctx.dataFile->RecordCount, 1);
+        QCoreApplication::processEvents(); // the grid reads the index table's changes
+        QAbstractItemModel* grid = main.DBGrid1->model();
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->index(0, 0).data().toString().trimmed(), QStringLiteral("TS NA NAMESTI"));
+        EXPECT_EQ(grid->index(0, 1).data().toInt(), 4321);
+        EXPECT_EQ(main.Label2->text(), lt(330) + QStringLiteral(" 1"));
+        EXPECT_EQ(part.communicationWindow()->logLines().last(), lt(715) + QStringLiteral(" 1"));
+        ctx.windows = {};
+        ctx.services = {};
+    }
+    platform::setSerialPortPath(QStringLiteral("COM1"), {});
+    platform::setSerialPortPath(QStringLiteral("COM2"), {});
+    languageTexts().SetLines({});
 }
 
 } // namespace
