@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
@@ -29,10 +30,23 @@ constexpr int MarginMillimetres = 15;
 
 } // namespace
 
+namespace {
+QPrinter* printerObject = nullptr;
+void deletePrinter()
+{
+    delete printerObject;
+    printerObject = nullptr;
+}
+} // namespace
+
 QPrinter& sharedPrinter()
 {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
+    // It goes with the application object, while the printing system is still there.
+    if (!printerObject) {
+        printerObject = new QPrinter(QPrinter::HighResolution);
+        qAddPostRoutine(deletePrinter);
+    }
+    return *printerObject;
 }
 
 void setPrintToPdf(const QString& path) { pdfPath() = path; }
