@@ -56,67 +56,67 @@ ScriptedDialogs::~ScriptedDialogs() = default;
 
 ScriptedDialogs& ScriptedDialogs::answer(int modalResult)
 {
-    answers_.push_back({Queued::Message, modalResult});
+    answers_.push_back({Queued::Message, modalResult, false, {}});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::answerInput(std::optional<QString> v)
 {
-    answers_.push_back({Queued::Input, std::move(v)});
+    answers_.push_back({Queued::Input, mrNone, !v, v.value_or(QString())});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::answerFile(std::optional<QString> v)
 {
-    answers_.push_back({Queued::File, std::move(v)});
+    answers_.push_back({Queued::File, mrNone, !v, v.value_or(QString())});
     return *this;
 }
 
-std::optional<ScriptedDialogs::Queued> ScriptedDialogs::take(int sort)
+bool ScriptedDialogs::nextIs(int sort) const { return !answers_.empty() && answers_.front().sort == sort; }
+
+std::optional<QString> ScriptedDialogs::takeText(int sort, const QString& asked)
 {
-    if (answers_.empty() || answers_.front().sort != sort)
+    if (!nextIs(sort)) {
+        unexpected_ << asked;
         return std::nullopt;
-    Queued q = std::move(answers_.front());
+    }
+    const Queued q = answers_.front();
     answers_.pop_front();
-    return q;
+    if (q.cancelled)
+        return std::nullopt;
+    return q.text;
 }
 
 int ScriptedDialogs::messageBox(const QString& text, int kind, std::uint16_t buttons, std::int32_t)
 {
     shown_.push_back({Shown::Message, text, kind, buttons, {}, {}});
-    if (buttons == mbOK && autoOk_ && (answers_.empty() || answers_.front().sort != Queued::Message))
-        return mrOk;
-    if (auto q = take(Queued::Message))
-        return std::get<int>(q->value);
-    unexpected_ << QStringLiteral("message: ") + text;
-    return safeAnswer(buttons);
+    if (!nextIs(Queued::Message)) {
+        if (buttons == mbOK && autoOk_)
+            return mrOk;
+        unexpected_ << QStringLiteral("message: ") + text;
+        return safeAnswer(buttons);
+    }
+    const int result = answers_.front().result;
+    answers_.pop_front();
+    return result;
 }
 
 std::optional<QString> ScriptedDialogs::inputBox(const QString& caption, const QString& prompt, const QString& value)
 {
     shown_.push_back({Shown::Input, caption, 0, 0, prompt, value});
-    if (auto q = take(Queued::Input))
-        return std::get<std::optional<QString>>(q->value);
-    unexpected_ << QStringLiteral("input: ") + caption + QStringLiteral(" / ") + prompt;
-    return std::nullopt;
+    return takeText(Queued::Input, QStringLiteral("input: ") + caption + QStringLiteral(" / ") + prompt);
 }
 
 std::optional<QString> ScriptedDialogs::openFileName(const FileDialogRequest& r)
 {
     shown_.push_back({Shown::Open, r.caption, 0, 0, {}, r.fileName});
-    if (auto q = take(Queued::File))
-        return std::get<std::optional<QString>>(q->value);
-    unexpected_ << QStringLiteral("open: ") + r.caption;
-    return std::nullopt;
+    return takeText(Queued::File, QStringLiteral("open: ") + r.caption);
 }
 
 std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogRequest& r)
 {
     shown_.push_back({Shown::Save, r.caption, 0, 0, {}, r.fileName});
-    if (auto q = take(Queued::File))
-        return std::get<std::optional<QString>>(q->value);
-    unexpected_ << QStringLiteral("save: ") + r.caption;
-    return std::nullopt;
+    return takeText(Queued::File, QStringLiteral("save: ") + r.caption);
 }
 
 QStringList ScriptedDialogs::messages() const

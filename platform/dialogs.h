@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <variant>
 #include <vector>
 
 namespace platform {
@@ -90,9 +89,17 @@ public:
     void clear();
 
 private:
-    using Answer = std::variant<int, std::optional<QString>>;
-    struct Queued { enum { Message, Input, File } sort; Answer value; };
-    std::optional<Queued> take(int sort);
+    // A message box answer is a modal result, the others a text or, when cancelled, none.
+    struct Queued {
+        enum { Message, Input, File } sort;
+        int result = mrNone;
+        bool cancelled = false;
+        QString text;
+    };
+    bool nextIs(int sort) const;
+    // The next answer's text when it is of this sort; otherwise what was asked goes
+    // into unexpected() and the answer is nothing.
+    std::optional<QString> takeText(int sort, const QString& asked);
 
     std::deque<Queued> answers_;
     std::vector<Shown> shown_;
