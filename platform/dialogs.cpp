@@ -5,19 +5,6 @@
 namespace platform {
 namespace {
 
-int safeAnswer(std::uint16_t buttons)
-{
-    if (buttons == mbOK || buttons == 0)
-        return mrOk;
-    if (buttons & mbNo)
-        return mrNo;
-    if (buttons & mbCancel)
-        return mrCancel;
-    if (buttons & mbOK)
-        return mrOk;
-    return mrNone;
-}
-
 class HeadlessDialogs final : public UserDialogs {
 public:
     int messageBox(const QString& text, int kind, std::uint16_t buttons, std::int32_t) override
@@ -46,6 +33,17 @@ HeadlessDialogs headless;
 UserDialogs* current = nullptr;
 
 } // namespace
+
+int safeAnswer(std::uint16_t buttons)
+{
+    if (buttons & mbNo)
+        return mrNo;
+    if (buttons & mbCancel)
+        return mrCancel;
+    if (buttons & mbOK || buttons == 0)
+        return mrOk;
+    return mrNone;
+}
 
 UserDialogs& dialogs() { return current ? *current : headless; }
 

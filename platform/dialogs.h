@@ -47,6 +47,10 @@ public:
     virtual std::optional<QString> saveFileName(const FileDialogRequest& request) = 0;
 };
 
+// The answer to a question that cannot be shown: OK to a plain message, else "No" or
+// "Cancel", the choice that changes nothing (mrNone when the buttons offer neither).
+int safeAnswer(std::uint16_t buttons);
+
 // Dialogs in use. Without a window system nothing can be asked: the default answers
 // OK to a plain message and the safe "No" or "Cancel" to everything else, and writes
 // what it was asked to standard error.

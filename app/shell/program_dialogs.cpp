@@ -9,24 +9,10 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPushButton>
 
 using namespace platform;
 
 namespace {
-
-// The answer a question gets when it cannot be shown: OK to a plain message, else the
-// choice that changes nothing.
-int safeAnswer(std::uint16_t buttons)
-{
-    if (buttons & mbNo)
-        return mrNo;
-    if (buttons & mbCancel)
-        return mrCancel;
-    if (buttons & mbOK || buttons == 0)
-        return mrOk;
-    return mrNone;
-}
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
