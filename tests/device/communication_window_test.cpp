@@ -98,9 +98,7 @@ TEST_F(CommunicationWindowTest, UlozSavesTheLogUnderTheNameOfText777InTheCurrent
     testsupport::TempFolder current;
     const QString old = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(current.path()));
-    QStringList texts;
-    for (int n = 0; n < 1500; ++n)
-        texts << QStringLiteral("T%1").arg(n);
+    QStringList texts = testsupport::numberedTexts(testsupport::kNumberedTextCount);
     texts[777] = QStringLiteral("../elsewhere/KOMUNIK.TXT"); // only the name counts
     languageTexts().SetLines(texts);
 

@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/serial_port.h"
 #include "shell/language_texts.h"
+#include "support/numbered_texts.h"
 #include "sim/simulator.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,7 @@ protected:
 
     void SetUp() override
     {
-        QStringList texts;
-        for (int n = 0; n < 1500; ++n)
-            texts << QStringLiteral("T%1").arg(n);
-        languageTexts().SetLines(texts);
+        testsupport::useNumberedTexts();
         oldSink_ = platform::setLogSink([this](const QString& line) { log_ << line; });
     }
 

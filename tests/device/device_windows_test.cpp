@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "shell/app_context.h"
 #include "shell/language_texts.h"
+#include "support/numbered_texts.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -29,10 +30,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QStringList texts;
-        for (int n = 0; n < 1500; ++n)
-            texts << QStringLiteral("T%1").arg(n);
-        languageTexts().SetLines(texts);
+        testsupport::useNumberedTexts();
         ctx_.programFolder = folder_.folder();
     }
     void TearDown() override { languageTexts().SetLines({}); }

@@ -3,6 +3,7 @@
 #include "device/outside_identification.h"
 #include "platform/dialogs.h"
 #include "shell/language_texts.h"
+#include "support/numbered_texts.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,7 @@ class OutsideIdentificationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QStringList texts;
-        for (int n = 0; n < 1500; ++n)
-            texts << QStringLiteral("T%1").arg(n);
-        languageTexts().SetLines(texts);
+        testsupport::useNumberedTexts();
     }
     void TearDown() override { languageTexts().SetLines({}); }
 

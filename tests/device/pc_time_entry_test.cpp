@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "shell/language_texts.h"
+#include "support/numbered_texts.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -19,10 +20,7 @@ class PcTimeEntryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QStringList texts;
-        for (int n = 0; n < 1500; ++n)
-            texts << QStringLiteral("T%1").arg(n);
-        languageTexts().SetLines(texts);
+        testsupport::useNumberedTexts();
         entry_ = std::make_unique<PcTimeEntry>();
         entry_->setter = [this](const DateTimeParts& p) {
             calls_.push_back(p);

@@ -3,6 +3,7 @@
 #include "image_builder.h"
 #include "platform/dialogs.h"
 #include "shell/language_texts.h"
+#include "support/numbered_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,7 @@ class CorrectionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QStringList texts;
-        for (int n = 0; n < 1500; ++n)
-            texts << QStringLiteral("T%1").arg(n);
-        languageTexts().SetLines(texts);
+        testsupport::useNumberedTexts();
         for (int y = 1995; y <= 2030; ++y)
             table.rows[y] = DefaultRow;
     }

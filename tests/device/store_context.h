@@ -13,6 +13,7 @@
 #include "store/ident_register.h"
 #include "store/index_store.h"
 #include "store/link_file.h"
+#include "support/numbered_texts.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -128,20 +129,12 @@ private:
     QDateTime now_;
 };
 
-inline void installNumberedTexts()
-{
-    QStringList texts;
-    for (int n = 0; n < 1500; ++n)
-        texts << QStringLiteral("T%1").arg(n);
-    languageTexts().SetLines(texts);
-}
-
 class StoreContext {
 public:
     explicit StoreContext(const QDateTime& now = QDateTime(QDate(2025, 3, 20), QTime(9, 0)))
         : clock(now), useClock(clock), useDialogs(dialogs)
     {
-        installNumberedTexts();
+        testsupport::useNumberedTexts();
         QDir().mkpath(data.path());
         ctx.programFolder = program.folder();
         config = std::make_unique<Tdataparam1>(program.folder());

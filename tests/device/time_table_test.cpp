@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "shell/language_texts.h"
+#include "support/numbered_texts.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -31,10 +32,7 @@ class TimeTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QStringList texts;
-        for (int n = 0; n < 1500; ++n)
-            texts << QStringLiteral("T%1").arg(n);
-        languageTexts().SetLines(texts);
+        testsupport::useNumberedTexts();
     }
     void TearDown() override { languageTexts().SetLines({}); }
 

@@ -12,14 +12,7 @@
 
 namespace shelltest {
 
-// "T0", "T1", ... so that every caption names the number it came from.
-inline QStringList numberedTexts(int count)
-{
-    QStringList lines;
-    for (int i = 0; i < count; ++i)
-        lines << QStringLiteral("T%1").arg(i);
-    return lines;
-}
+using testsupport::numberedTexts;
 
 // A language file: cp1250, every line ended by CR LF.
 inline QByteArray languageFileBytes(const QStringList& lines)

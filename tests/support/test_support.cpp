@@ -7,6 +7,14 @@ namespace testsupport {
 
 TempFolder::TempFolder() { EXPECT_TRUE(dir_.isValid()); }
 
+QStringList numberedTexts(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("T%1").arg(i);
+    return lines;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);

@@ -2,6 +2,7 @@
 // Small helpers shared by the tests: temporary folders, file contents, the source tree.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -18,6 +19,12 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Language texts "T0", "T1", ... "T<count - 1>", so that every text shown names the
+// number it came from.
+QStringList numberedTexts(int count);
+// More of them than the program uses: a test sees "T<n>" for every text it may show.
+inline constexpr int kNumberedTextCount = 1500;
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
