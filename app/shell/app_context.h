@@ -2,6 +2,7 @@
 // The long-lived objects of the program, created at start and kept to the end. The
 // windows and the operations get them from here, passed explicitly, instead of reaching
 // for globals.
+#include "platform/log.h"
 #include "shell/command_line.h"
 
 #include <QPointer>
@@ -78,6 +79,23 @@ struct AppServices {
     std::function<void()> visualiseDeviceData;             // VisualiseDeviceData
     std::function<void()> setDeviceLcdStepping;            // SetDeviceLcdStepping
 };
+
+// Calls a hook or a service when it is set; an unset one does nothing.
+inline void CallIfSet(const std::function<void()>& fn)
+{
+    if (fn)
+        fn();
+}
+
+// Runs what a part of the program plugged in; when that part is not in this build the
+// log says so, naming what.
+inline void RunService(const std::function<void()>& fn, const char* what)
+{
+    if (fn)
+        fn();
+    else
+        platform::logLine(QStringLiteral("%1 is not part of this build").arg(QLatin1String(what)));
+}
 
 struct AppContext {
     QString programFolder;              // ends with '/'

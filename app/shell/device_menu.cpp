@@ -1,34 +1,22 @@
 #include "shell/device_menu.h"
 
-#include "platform/log.h"
 #include "shell/app_context.h"
 #include "shell/language_texts.h"
 #include "shell/message_box.h"
 #include "shell/start_tick.h"
 
-namespace {
-
-void call(const std::function<void()>& fn)
-{
-    if (fn)
-        fn();
-}
-
-void operation(const std::function<void()>& fn, const char* what)
-{
-    if (fn)
-        fn();
-    else
-        platform::logLine(QStringLiteral("%1 is not part of this build").arg(QLatin1String(what)));
-}
-
-void communicationWindow(AppContext& ctx, const QString& caption, const QString& label)
+void ShowCommunicationWindow(AppContext& ctx, const QString& caption, const QString& label)
 {
     if (ctx.services.showCommunicationWindow)
         ctx.services.showCommunicationWindow(caption, label);
 }
 
-} // namespace
+bool ConfirmDeviceReset()
+{
+    return ShowMessageBox(lt(316) + QLatin1Char('\n') + lt(317) + QLatin1Char('\n') + lt(318), platform::mkWarning,
+                          platform::mbYesNo)
+           == platform::mrYes;
+}
 
 void RunDeviceMenuItem(AppContext& ctx, DeviceMenuItem item, const DeviceMenuHooks& hooks)
 {
@@ -37,33 +25,32 @@ void RunDeviceMenuItem(AppContext& ctx, DeviceMenuItem item, const DeviceMenuHoo
     case DeviceMenuItem::ReadData:
         if (!EnsureDataFileOpen(ctx))
             return;
-        call(hooks.closeGraph);
-        communicationWindow(ctx, lt(319), lt(359));
-        operation(s.readDeviceData, "Reading a device");
-        call(hooks.showCounts);
+        CallIfSet(hooks.closeGraph);
+        ShowCommunicationWindow(ctx, lt(319), lt(359));
+        RunService(s.readDeviceData, "Reading a device");
+        CallIfSet(hooks.showCounts);
         return;
     case DeviceMenuItem::Reset:
-        if (ShowMessageBox(lt(316) + QLatin1Char('\n') + lt(317) + QLatin1Char('\n') + lt(318), platform::mkWarning,
-                           platform::mbYesNo) != platform::mrYes)
+        if (!ConfirmDeviceReset())
             return;
-        communicationWindow(ctx, lt(319), lt(320));
-        operation(s.resetDevice, "Resetting a device");
+        ShowCommunicationWindow(ctx, lt(319), lt(320));
+        RunService(s.resetDevice, "Resetting a device");
         return;
     case DeviceMenuItem::ControlMeasurement:
-        communicationWindow(ctx, lt(319), lt(357));
-        operation(s.startControlMeasurement, "The control measurement");
+        ShowCommunicationWindow(ctx, lt(319), lt(357));
+        RunService(s.startControlMeasurement, "The control measurement");
         return;
     case DeviceMenuItem::Parameters:
-        communicationWindow(ctx, lt(319), lt(338));
-        operation(s.readDeviceParameters, "Reading the device parameters");
+        ShowCommunicationWindow(ctx, lt(319), lt(338));
+        RunService(s.readDeviceParameters, "Reading the device parameters");
         return;
     case DeviceMenuItem::Visualise:
-        communicationWindow(ctx, lt(319), lt(359));
-        operation(s.visualiseDeviceData, "The visualisation of device data");
+        ShowCommunicationWindow(ctx, lt(319), lt(359));
+        RunService(s.visualiseDeviceData, "The visualisation of device data");
         return;
     case DeviceMenuItem::LcdStepping:
-        communicationWindow(ctx, lt(319), lt(382));
-        operation(s.setDeviceLcdStepping, "The display stepping");
+        ShowCommunicationWindow(ctx, lt(319), lt(382));
+        RunService(s.setDeviceLcdStepping, "The display stepping");
         return;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's commands of the OXA ammeter (menu KOMUNIKACE - OXA): each shows the
 // communication window with its caption and heading and runs its device operation there.
+#include <QString>
 #include <functional>
 
 struct AppContext;
@@ -24,3 +25,9 @@ struct DeviceMenuHooks {
 // closes the graph; the reset asks texts 316, 317, 318 first. The read ends with the
 // counts.
 void RunDeviceMenuItem(AppContext& ctx, DeviceMenuItem item, const DeviceMenuHooks& hooks);
+
+// What the menu and the start tick's options share.
+// The communication window with its caption and heading (services.showCommunicationWindow).
+void ShowCommunicationWindow(AppContext& ctx, const QString& caption, const QString& label);
+// Texts 316, 317 and 318 as a question: true when the user confirms the reset.
+bool ConfirmDeviceReset();

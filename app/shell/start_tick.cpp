@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "shell/app_context.h"
+#include "shell/device_menu.h"
 #include "shell/language_texts.h"
 #include "shell/message_box.h"
 
@@ -17,32 +18,12 @@ void showDataFileWindow(AppContext& ctx)
         ctx.services.showDataFileWindow(0);
 }
 
-void run(const std::function<void()>& fn, const char* what)
-{
-    if (fn)
-        fn();
-    else
-        logLine(QStringLiteral("%1 is not part of this build").arg(QLatin1String(what)));
-}
-
-void call(const std::function<void()>& fn)
-{
-    if (fn)
-        fn();
-}
-
-void showCommunicationWindow(AppContext& ctx, const QString& caption, const QString& label)
-{
-    if (ctx.services.showCommunicationWindow)
-        ctx.services.showCommunicationWindow(caption, label);
-}
-
 void viewOption(AppContext& ctx, const StartTickHooks& hooks)
 {
     const QString& id = ctx.commandLine.CommandLineIdentification;
     if (id.isEmpty()) {
         ShowMessageBox(lt(376), mkError, mbOK);
-        call(hooks.closeMainWindow);
+        CallIfSet(hooks.closeMainWindow);
         return;
     }
     if (!dataFileOpen(ctx)) {
@@ -62,40 +43,39 @@ void readerOption(AppContext& ctx, const StartTickHooks& hooks)
 {
     if (!EnsureDataFileOpen(ctx))
         return;
-    showCommunicationWindow(ctx, lt(363), lt(371));
-    run(ctx.services.readReaderData, "Reading the portable reader");
-    call(hooks.showCounts);
+    ShowCommunicationWindow(ctx, lt(363), lt(371));
+    RunService(ctx.services.readReaderData, "Reading the portable reader");
+    CallIfSet(hooks.showCounts);
+}
+
+// "/n:" and "/s:" need the identification: without it, text 368 and the program ends.
+bool identificationGiven(AppContext& ctx, const StartTickHooks& hooks)
+{
+    if (!ctx.commandLine.CommandLineIdentification.isEmpty())
+        return true;
+    ShowMessageBox(lt(368), mkError, mbOK);
+    CallIfSet(hooks.closeMainWindow);
+    return false;
 }
 
 void resetOption(AppContext& ctx, const StartTickHooks& hooks)
 {
-    if (ctx.commandLine.CommandLineIdentification.isEmpty()) {
-        ShowMessageBox(lt(368), mkError, mbOK);
-        call(hooks.closeMainWindow);
+    if (!identificationGiven(ctx, hooks))
+        return;
+    if (!ConfirmDeviceReset()) {
+        CallIfSet(hooks.closeMainWindow);
         return;
     }
-    const int answer = ShowMessageBox(lt(316) + QLatin1Char('\n') + lt(317) + QLatin1Char('\n') + lt(318), mkWarning,
-                                      mbYesNo);
-    if (answer != mrYes) {
-        call(hooks.closeMainWindow);
-        return;
-    }
-    showCommunicationWindow(ctx, lt(319), lt(320));
-    run(ctx.services.resetDevice, "Resetting a device");
+    ShowCommunicationWindow(ctx, lt(319), lt(320));
+    RunService(ctx.services.resetDevice, "Resetting a device");
 }
 
 void readOption(AppContext& ctx, const StartTickHooks& hooks)
 {
-    if (ctx.commandLine.CommandLineIdentification.isEmpty()) {
-        ShowMessageBox(lt(368), mkError, mbOK);
-        call(hooks.closeMainWindow);
+    if (!identificationGiven(ctx, hooks))
         return;
-    }
-    if (!EnsureDataFileOpen(ctx))
-        return;
-    showCommunicationWindow(ctx, lt(319), lt(359));
-    run(ctx.services.readDeviceData, "Reading a device");
-    call(hooks.showCounts);
+    // The menu's read, with the graph left as it is.
+    RunDeviceMenuItem(ctx, DeviceMenuItem::ReadData, DeviceMenuHooks{{}, hooks.showCounts});
 }
 
 } // namespace
@@ -115,7 +95,7 @@ bool EnsureDataFileOpen(AppContext& ctx)
 
 void ShowGraphOfCurrentIdentification(AppContext& ctx)
 {
-    call(ctx.services.openCurrentIdentificationForGraph);
+    CallIfSet(ctx.services.openCurrentIdentificationForGraph);
     if (!ctx.services.graphHasRecord || !ctx.services.graphHasRecord()) {
         ShowMessageBox(lt(335) + QLatin1Char('\n') + lt(336), mkError, mbOK);
         return;
@@ -125,12 +105,12 @@ void ShowGraphOfCurrentIdentification(AppContext& ctx)
         ShowMessageBox(lt(337) + QLatin1Char('\n') + lt(336), mkError, mbOK);
         return;
     }
-    run(ctx.services.showGraph, "The record evaluation window");
+    RunService(ctx.services.showGraph, "The record evaluation window");
 }
 
 void RunStartTick(AppContext& ctx, const StartTickHooks& hooks)
 {
-    call(hooks.closeStartPicture);
+    CallIfSet(hooks.closeStartPicture);
     logLine(QStringLiteral("Start: the start tick opens the data file"));
     showDataFileWindow(ctx);
     if (ctx.quitRequested)
