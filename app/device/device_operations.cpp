@@ -64,21 +64,21 @@ void ReadYearCheck(DstTimeTable& table)
     for (;;) {
         const std::uint8_t flags = table.CheckTimeTableYear(0, true);
         bool goOn = true;
-        if (flags == ycNoRow) {
+        if (flags == YearRowMissing) {
             goOn = yearMessage(firstPass, lt(644) + QLatin1Char('\n') + lt(645));
         } else {
-            if (goOn && (flags & ycChangeDateMissing))
+            if (goOn && (flags & ChangeDateMissing))
                 goOn = yearMessage(firstPass, lt(644) + QLatin1Char('\n') + lt(701));
-            if (goOn && (flags & ycPcTimeMissing))
+            if (goOn && (flags & PcTimeMissing))
                 goOn = yearMessage(firstPass, lt(652) + QLatin1Char('\n') + lt(653));
         }
         if (!goOn)
             return;
-        if (flags != 0 && flags != ycDiagramDateMissing && flags != ycDiagramDatePast)
+        if (flags != 0 && flags != DiagramDateMissing && flags != DiagramDatePast)
             table.ShowTimeManagement();
         // A missing or past daily-diagram date does not hold the read up.
-        if (flags == 0 || flags == ycDiagramDateMissing || flags == ycDiagramDatePast ||
-            flags == (ycDiagramDateMissing | ycDiagramDatePast))
+        if (flags == 0 || flags == DiagramDateMissing || flags == DiagramDatePast ||
+            flags == (DiagramDateMissing | DiagramDatePast))
             return;
         firstPass = false;
     }
@@ -90,14 +90,14 @@ void ResetYearCheck(DstTimeTable& table)
     std::uint8_t flags = table.CheckTimeTableYear(0, true);
     for (;;) {
         bool goOn = true;
-        if (flags == ycNoRow)
+        if (flags == YearRowMissing)
             goOn = yearMessage(firstPass, lt(644) + QLatin1Char('\n') + lt(645));
-        if (goOn && (flags & ycDiagramDateMissing))
+        if (goOn && (flags & DiagramDateMissing))
             goOn = firstPass ? yearMessage(true, lt(644) + QLatin1Char('\n') + lt(649))
                              : yearMessage(false, lt(644) + QLatin1Char('\n') + lt(647));
-        if (goOn && (flags & ycDiagramDatePast))
+        if (goOn && (flags & DiagramDatePast))
             goOn = yearMessage(firstPass, lt(650) + QLatin1Char('\n') + lt(651));
-        if (goOn && (flags & ycPcTimeMissing))
+        if (goOn && (flags & PcTimeMissing))
             goOn = firstPass ? yearMessage(true, lt(652) + QLatin1Char('\n') + lt(653))
                              : yearMessage(false, lt(652) + QLatin1Char(' ') + QLatin1Char('\n') + lt(653));
         if (!goOn)
@@ -105,7 +105,7 @@ void ResetYearCheck(DstTimeTable& table)
         table.ShowTimeManagement();
         flags = table.CheckTimeTableYear(0, true);
         firstPass = false;
-        if (flags == 0 || flags == ycChangeDateMissing)
+        if (flags == 0 || flags == ChangeDateMissing)
             return;
     }
 }

@@ -107,7 +107,7 @@ void CorrectReadTimes(DataRecord& record, bool ask, DstTimeTable& table, std::ui
             if (parts.Month == 0 || parts.Day == 0)
                 continue;
             const std::uint8_t flags = table.CheckTimeTableYear(parts.Year, ask && s == PeriodEndStamp);
-            if (flags == ycNoRow || (flags & ycChangeDateMissing)) {
+            if (flags == YearRowMissing || (flags & ChangeDateMissing)) {
                 missing.add(parts.Year);
                 continue;
             }

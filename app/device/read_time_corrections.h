@@ -4,6 +4,7 @@
 // moved back one hour, by the change dates of that year's row of the summer/winter time
 // table, and the record is marked with what was moved. Old devices that do not know
 // 29 February get the stamps after February of a leap year moved back one day.
+#include "device/time_table.h"
 #include "store/data_record.h"
 
 #include <cstdint>
@@ -16,15 +17,6 @@ struct DstChangeDates {
     std::uint16_t Mesiczimni = 0; // its month
 };
 
-// Values of YearCheckFlags (a sum of them).
-enum YearCheckFlag : std::uint8_t {
-    ycNoRow = 1,              // no row for the year (no other value with it)
-    ycChangeDateMissing = 2,  // a change date is empty or 0
-    ycDiagramDateMissing = 4,
-    ycDiagramDatePast = 8,
-    ycPcTimeMissing = 16,
-};
-
 // The summer/winter time table as the device operations use it: the year check, which
 // leaves the table on the year's row, the change dates of that row, and the time
 // management window shown modally so that the user can complete the table.
@@ -32,7 +24,8 @@ class DstTimeTable {
 public:
     virtual ~DstTimeTable() = default;
     // Checks the year's row (0: the current year), showing its errors when asked; returns
-    // YearCheckFlags and leaves the table on the row when there is one.
+    // YearCheckFlags (YearCheckValue, time_table.h) and leaves the table on the row when
+    // there is one.
     virtual std::uint8_t CheckTimeTableYear(std::uint16_t year, bool showErrors) = 0;
     // The change dates of the row the last check found.
     virtual DstChangeDates LoadDstChangeDates() = 0;

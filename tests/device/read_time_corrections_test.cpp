@@ -29,10 +29,10 @@ public:
         checks.emplace_back(year, showErrors);
         const auto it = rows.find(year);
         if (it == rows.end())
-            return ycNoRow;
+            return YearRowMissing;
         current_ = it->second;
         const DstChangeDates& d = it->second;
-        return (d.Denletni == 0 || d.Mesicletni == 0 || d.Denzimni == 0 || d.Mesiczimni == 0) ? ycChangeDateMissing : 0;
+        return (d.Denletni == 0 || d.Mesicletni == 0 || d.Denzimni == 0 || d.Mesiczimni == 0) ? ChangeDateMissing : 0;
     }
     DstChangeDates LoadDstChangeDates() override { return current_; }
     void ShowTimeManagement() override

@@ -45,10 +45,10 @@ public:
         checks.emplace_back(y, showErrors);
         const auto it = rows.find(y);
         if (it == rows.end())
-            return ycNoRow;
+            return YearRowMissing;
         current_ = it->second;
         const DstChangeDates& d = it->second;
-        std::uint8_t flags = (d.Denletni == 0 || d.Mesicletni == 0 || d.Denzimni == 0 || d.Mesiczimni == 0) ? ycChangeDateMissing : 0;
+        std::uint8_t flags = (d.Denletni == 0 || d.Mesicletni == 0 || d.Denzimni == 0 || d.Mesiczimni == 0) ? ChangeDateMissing : 0;
         const auto extra = extraFlags.find(y);
         return std::uint8_t(flags | (extra == extraFlags.end() ? 0 : extra->second));
     }
