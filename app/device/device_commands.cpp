@@ -1,4 +1,5 @@
 // The command set of the OXA ammeter and the portable reader, as methods of ovlcom1.
+#include "device/device_image.h"
 #include "device/device_timing.h"
 #include "device/ovlcom1.h"
 #include "device/time_table.h"
@@ -47,10 +48,8 @@ constexpr std::uint32_t LeapFlagWriteWaitMs = 2;
 constexpr std::uint32_t LeapFlagReadWaitMs = 10;
 constexpr std::uint32_t EraseWaitMs = 200;
 
-// (high nibble) x 10 + (low nibble).
-int BcdValue(std::uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
-
-std::uint8_t ToBcd(int v) { return std::uint8_t(((v / 10) % 10) << 4 | (v % 10)); }
+// The last two decimal digits of v as one BCD byte.
+std::uint8_t ToBcd(int v) { return std::uint8_t(IntToBcd(std::uint16_t(v % 100))); }
 
 // The nibbles of the bytes as characters "0" + nibble, the high nibble first.
 QString BcdText(const FrameBytes& f, int first, int count)
@@ -65,9 +64,6 @@ QString BcdText(const FrameBytes& f, int first, int count)
 
 // Right-aligned in two characters.
 QString Width2(int v) { return QString::number(v).rightJustified(2, QLatin1Char(' ')); }
-
-// Two-digit years of the devices: below 95 they mean 20yy, from 95 on 19yy.
-int FullYear(int yy) { return yy < 95 ? 2000 + yy : 1900 + yy; }
 
 QString Fixed(double v, int width, int decimals)
 {
@@ -88,10 +84,6 @@ void SetAddress(FrameBytes& f, std::uint8_t length, std::uint8_t command, std::u
 }
 
 void ShowCommandError(const QString& text) { ShowMessageBox(text, platform::mkError, platform::mbOK); }
-
-} // namespace
-
-namespace {
 
 // One exchange of a command; its result goes into LastResult. A failure is logged and,
 // unless quiet, shown as text 208.
@@ -130,11 +122,11 @@ QString ovlcom1::ReadClock()
     const std::uint8_t flags = f[4];
     const int weekday = flags & DayOfWeekMask;
     ClockLeapFlag = (flags & LeapFlagBit) ? 1 : 0;
-    const QString text = Width2(BcdValue(f[3])) + QLatin1Char(':') + Width2(BcdValue(f[2])) + QLatin1Char(':')
-                         + Width2(BcdValue(f[1])) + QLatin1Char(' ')
+    const QString text = Width2(BcdByteValue(f[3])) + QLatin1Char(':') + Width2(BcdByteValue(f[2])) + QLatin1Char(':')
+                         + Width2(BcdByteValue(f[1])) + QLatin1Char(' ')
                          + (weekday <= 6 ? WeekdayNames[std::size_t(weekday)] : QStringLiteral("???")) + QLatin1Char(' ')
-                         + Width2(BcdValue(f[5])) + QLatin1Char('.') + Width2(BcdValue(f[6])) + QLatin1Char('.')
-                         + Width2(BcdValue(f[7])) + QStringLiteral("  ") + (ClockLeapFlag ? lt(215) : lt(216));
+                         + Width2(BcdByteValue(f[5])) + QLatin1Char('.') + Width2(BcdByteValue(f[6])) + QLatin1Char('.')
+                         + Width2(BcdByteValue(f[7])) + QStringLiteral("  ") + (ClockLeapFlag ? lt(215) : lt(216));
     return text.left(ClockTextLimit);
 }
 
@@ -144,8 +136,8 @@ QString ovlcom1::ReadDiagramDate()
     SetAddress(f, 3, CmdReadMemory, DiagramDateAddress);
     if (!Run(*this, f, FrameWithData, "read 0x60F6"))
         return lt(208);
-    return Width2(BcdValue(f[1])) + QLatin1Char('.') + Width2(BcdValue(f[2])) + QLatin1Char('.')
-           + QString::number(FullYear(BcdValue(f[3])));
+    return Width2(BcdByteValue(f[1])) + QLatin1Char('.') + Width2(BcdByteValue(f[2])) + QLatin1Char('.')
+           + QString::number(TwoDigitYear(BcdByteValue(f[3])));
 }
 
 QString ovlcom1::SetClock(int variant, const TimeTable& timeTable)
@@ -236,9 +228,9 @@ QString ovlcom1::WriteDiagramDate(const TimeTable& timeTable)
     if (!Run(*this, f, FrameWithData, "read 0x60F6"))
         return lt(228);
 
-    const int day = BcdValue(f[1]);
-    const int month = BcdValue(f[2]);
-    const int year = FullYear(BcdValue(f[3]));
+    const int day = BcdByteValue(f[1]);
+    const int month = BcdByteValue(f[2]);
+    const int year = TwoDigitYear(BcdByteValue(f[3]));
     const QString written = PlainDate(date.day(), date.month(), date.year());
     if (day == date.day() && month == date.month() && year == date.year())
         return lt(229) + QLatin1Char(' ') + written;

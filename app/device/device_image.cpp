@@ -1,5 +1,6 @@
 #include "device/device_image.h"
 
+#include "device/frame_exchange.h"
 #include "shell/calendar.h"
 
 std::uint8_t DeviceLeapFlag = 0;
@@ -121,7 +122,7 @@ int TwoDigitYear(int y) { return y < 95 ? 2000 + y : 1900 + y; }
 
 std::uint16_t FourBcdDigits(std::uint8_t high, std::uint8_t low)
 {
-    return std::uint16_t((high >> 4) * 1000 + (high & 0xF) * 100 + (low >> 4) * 10 + (low & 0xF));
+    return BcdToInt(std::uint16_t(high << 8 | low));
 }
 
 PackedDateTime PackImageDateTime(int year, int month, int day, int hour, int minute, int second)
