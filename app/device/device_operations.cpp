@@ -25,7 +25,6 @@ namespace {
 constexpr std::int32_t FirstSteppingSerial = 30000;
 constexpr std::int32_t LastSteppingSerial = 39999;
 constexpr std::int32_t SteppingSerialOfNewType = 1000002;
-constexpr std::uint8_t Acknowledge = 0x4F; // "O"
 
 int question(const QString& text) { return ShowMessageBox(text, mkWarning, mbYesNo); }
 void error(const QString& text) { ShowMessageBox(text, mkError, mbOK); }
@@ -521,7 +520,7 @@ void DeviceOperations::ControlMeasurementTick(CommunicationWindow& w)
         return;
     ovlcom1& link = *SerialLinkObject;
     w.LogLine(link.ControlMeasurement());
-    SendSingleByte(Acknowledge);
+    SendSingleByte(AnswerAccepted);
     if (link.LastResult != 0) {
         w.LogLine(lt(672));
         return;
