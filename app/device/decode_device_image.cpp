@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/log.h"
 #include "shell/app_context.h"
+#include "shell/calendar.h"
 #include "shell/configuration.h"
 #include "shell/language_texts.h"
 #include "shell/message_box.h"
@@ -20,17 +21,6 @@ namespace {
 constexpr int SettledIdentificationCapacity = 80;
 constexpr std::int32_t ReaderSerialBase = 300;
 constexpr std::int32_t MaxReaderNumber = 255;
-
-PackedDateTime packedNow()
-{
-    const QDateTime now = platform::appClock().now();
-    DateTimeParts parts{std::uint16_t(now.date().year()), std::uint16_t(now.date().month()),
-                        std::uint16_t(now.date().day()), std::uint16_t(now.time().hour()),
-                        std::uint16_t(now.time().minute()), std::uint16_t(now.time().second())};
-    PackedDateTime p = 0;
-    MPACKTIME(&parts, &p);
-    return p;
-}
 
 std::uint8_t recordOriginOf(int source)
 {
@@ -98,7 +88,7 @@ DecodeOutcome DecodeDeviceImage(AppContext& ctx, DstTimeTable& timeTable, const 
     if (rq.source == isItron)
         record.setIdentification(rq.identification);
     QStringList notes;
-    DeviceLeapFlag = FillRecordFromImage(record, rq.image, rq.imageOffset, packedNow(), &notes);
+    DeviceLeapFlag = FillRecordFromImage(record, rq.image, rq.imageOffset, PackDateTime(DateTimePartsOf(platform::appClock().now())), &notes);
     for (const QString& n : notes)
         platform::logLine(QStringLiteral("Image of serial %1: %2").arg(rq.serial).arg(n));
 

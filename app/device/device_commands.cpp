@@ -142,11 +142,7 @@ QString ovlcom1::ReadDiagramDate()
 
 QString ovlcom1::SetClock(int variant, const TimeTable& timeTable)
 {
-    const QDateTime now = platform::appClock().now();
-    const DateTimeParts pc{std::uint16_t(now.date().year()), std::uint16_t(now.date().month()),
-                           std::uint16_t(now.date().day()),  std::uint16_t(now.time().hour()),
-                           std::uint16_t(now.time().minute()), std::uint16_t(now.time().second())};
-    vseocase ScratchDateTime(pc);
+    vseocase ScratchDateTime(DateTimePartsOf(platform::appClock().now()));
     // The devices keep summer time all year.
     if (timeTable.PcRunsWinterTime())
         ScratchDateTime.AddSeconds(WinterTimeShiftSeconds);

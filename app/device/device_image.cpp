@@ -135,11 +135,8 @@ PackedDateTime PackImageDateTime(int year, int month, int day, int hour, int min
     // A real month and day must fit together; a month or day of 0 is the devices' "no date".
     if (month >= 1 && day >= 1 && day > DaysInMonth(month, year))
         return 0;
-    DateTimeParts parts{std::uint16_t(year), std::uint16_t(month), std::uint16_t(day),
-                        std::uint16_t(hour), std::uint16_t(minute), std::uint16_t(second)};
-    PackedDateTime p = 0;
-    MPACKTIME(&parts, &p);
-    return p;
+    return PackDateTime({std::uint16_t(year), std::uint16_t(month), std::uint16_t(day), std::uint16_t(hour),
+                         std::uint16_t(minute), std::uint16_t(second)});
 }
 
 std::uint8_t FillRecordFromImage(DataRecord& record, const DeviceImage& image, int imageOffset, PackedDateTime pcTime,

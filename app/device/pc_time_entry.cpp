@@ -2,11 +2,11 @@
 
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "shell/calendar.h"
 #include "shell/language_texts.h"
 #include "shell/message_box.h"
 
 #include <QDate>
-#include <QTime>
 #include <cerrno>
 #include <cstring>
 
@@ -41,10 +41,7 @@ PcTimeEntry::PcTimeEntry() : PrimaryHint(lt(1239)) {}
 void PcTimeEntry::ShowClockPage()
 {
     ShowTime = platform::appClock().now();
-    const QDate d = ShowTime.date();
-    const QTime t = ShowTime.time();
-    ClockParts = DateTimeParts{std::uint16_t(d.year()), std::uint16_t(d.month()), std::uint16_t(d.day()),
-                               std::uint16_t(t.hour()), std::uint16_t(t.minute()), std::uint16_t(t.second())};
+    ClockParts = DateTimePartsOf(ShowTime);
     ClockSetFlag = 0;
 }
 

@@ -44,27 +44,17 @@ void setStamp(DataRecord& r, int s, PackedDateTime p)
     }
 }
 
-DateTimeParts unpack(PackedDateTime p)
-{
-    DateTimeParts parts{};
-    MUNPACKTIME(p, &parts);
-    return parts;
-}
-
 // Moves a stamp back by seconds through the calendar, with every borrow. A stamp without
 // a date (month or day 0) stays as it is: there is nothing to borrow from. (Impossible
 // dates never get here: the decoder stores them as 0.)
 void moveBack(DataRecord& r, int s, std::int32_t seconds)
 {
-    const DateTimeParts before = unpack(stampOf(r, s));
+    const DateTimeParts before = UnpackDateTime(stampOf(r, s));
     if (before.Month == 0 || before.Day == 0)
         return;
     vseocase scratch(before);
     scratch.AddSecondsBackward(-seconds);
-    DateTimeParts parts = scratch.Get();
-    PackedDateTime p = 0;
-    MPACKTIME(&parts, &p);
-    setStamp(r, s, p);
+    setStamp(r, s, PackDateTime(scratch.Get()));
 }
 
 struct MissingYears {
@@ -103,7 +93,7 @@ void CorrectReadTimes(DataRecord& record, bool ask, DstTimeTable& table, std::ui
         summer.fill(true);
         MissingYears missing;
         for (int s = 0; s < StampCount; ++s) {
-            const DateTimeParts parts = unpack(stampOf(record, s));
+            const DateTimeParts parts = UnpackDateTime(stampOf(record, s));
             if (parts.Month == 0 || parts.Day == 0)
                 continue;
             const std::uint8_t flags = table.CheckTimeTableYear(parts.Year, ask && s == PeriodEndStamp);
@@ -149,8 +139,8 @@ void CorrectReadTimes(DataRecord& record, bool ask, DstTimeTable& table, std::ui
 
     // The leap-day fix of the devices that do not know 29 February.
     const std::int32_t serial = record.SerialNumber();
-    const DateTimeParts start = unpack(record.PeriodStart());
-    const DateTimeParts end = unpack(record.PeriodEnd());
+    const DateTimeParts start = UnpackDateTime(record.PeriodStart());
+    const DateTimeParts end = UnpackDateTime(record.PeriodEnd());
     const bool applies = serial >= FirstLeapBlindSerial && serial <= LastLeapBlindSerial && start.Year % 4 == 0 &&
                          start.Year == end.Year && (start.Month == 1 || (start.Month == 2 && start.Day <= 28)) &&
                          deviceLeapFlag == 0;
@@ -160,8 +150,8 @@ void CorrectReadTimes(DataRecord& record, bool ask, DstTimeTable& table, std::ui
     if (end.Month >= 3)
         moveBack(record, PeriodEndStamp, OneDay);
     for (int s : {Max1Stamp, Max2Stamp, Max3Stamp, SumMaxStamp})
-        if (unpack(stampOf(record, s)).Month >= 3)
+        if (UnpackDateTime(stampOf(record, s)).Month >= 3)
             moveBack(record, s, OneDay);
-    if (unpack(record.DailyDiagramDate()).Month >= 3 && endMonthBefore >= 3)
+    if (UnpackDateTime(record.DailyDiagramDate()).Month >= 3 && endMonthBefore >= 3)
         moveBack(record, DiagramDateStamp, OneDay);
 }

@@ -9,6 +9,28 @@ namespace {
 constexpr char kMonthCodes[] = "033614625035"; // character m is the code of month m
 }
 
+DateTimeParts DateTimePartsOf(const QDateTime& t)
+{
+    const QDate d = t.date();
+    const QTime time = t.time();
+    return DateTimeParts{std::uint16_t(d.year()), std::uint16_t(d.month()), std::uint16_t(d.day()),
+                         std::uint16_t(time.hour()), std::uint16_t(time.minute()), std::uint16_t(time.second())};
+}
+
+PackedDateTime PackDateTime(const DateTimeParts& parts)
+{
+    PackedDateTime p = 0;
+    MPACKTIME(&parts, &p);
+    return p;
+}
+
+DateTimeParts UnpackDateTime(PackedDateTime p)
+{
+    DateTimeParts parts{};
+    MUNPACKTIME(p, &parts);
+    return parts;
+}
+
 std::uint8_t CalcDayOfWeek(std::uint16_t day, std::uint16_t month, std::uint16_t year)
 {
     const int c = (month >= 1 && month <= 12) ? kMonthCodes[month - 1] - '0' : 0;
@@ -135,8 +157,7 @@ QString FormatPackedDateTime(PackedDateTime p, int layout)
 {
     if (layout < 0 || layout > 5)
         return {};
-    DateTimeParts dt{};
-    MUNPACKTIME(p, &dt);
+    const DateTimeParts dt = UnpackDateTime(p);
     const bool hasDate = dt.Day != 0 && dt.Month != 0;
 
     QString out;

@@ -3,9 +3,16 @@
 // that moves by seconds or days with every carry, and the six texts of a packed time.
 #include "kronlib.h"
 
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
+
+// The parts of a date and time (the clock's local time, say).
+DateTimeParts DateTimePartsOf(const QDateTime& t);
+// The packed date-time of the records, and back (kronlib's MPACKTIME and MUNPACKTIME).
+PackedDateTime PackDateTime(const DateTimeParts& parts);
+DateTimeParts UnpackDateTime(PackedDateTime p);
 
 // Weekday abbreviations, index 0 = Sunday .. 6 = Saturday, at most 3 characters each;
 // replaced from the language texts when they are applied.

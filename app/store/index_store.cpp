@@ -4,6 +4,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/log.h"
+#include "shell/calendar.h"
 #include "shell/language_texts.h"
 #include "shell/message_box.h"
 
@@ -522,9 +523,8 @@ void IndexStore::completePending(bool stored)
 
 bool IndexStore::askChronology()
 {
-    DateTimeParts a{}, b{};
-    MUNPACKTIME(data_.CurrentRecord.PeriodEnd(), &a);
-    MUNPACKTIME(data_.SpareRecord.PeriodEnd(), &b);
+    const DateTimeParts a = UnpackDateTime(data_.CurrentRecord.PeriodEnd());
+    const DateTimeParts b = UnpackDateTime(data_.SpareRecord.PeriodEnd());
     if (!validForChronology(a) || !validForChronology(b) || !notLater(a, b))
         return true;
     const QString line3 = (padTo(data_.SpareRecord.Identification(), 30) + data_.CurrentRecord.Identification()).left(80);
