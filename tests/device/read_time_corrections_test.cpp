@@ -1,5 +1,6 @@
 // Winter-time and leap-day corrections of the times of a decoded record.
 #include "device/read_time_corrections.h"
+#include "fake_time_table.h"
 #include "image_builder.h"
 #include "platform/dialogs.h"
 #include "shell/language_texts.h"
@@ -16,35 +17,7 @@ using namespace imagetest;
 
 namespace {
 
-// A time table of chosen rows. A row's dates of {0,...} count as a change date missing.
-class FakeTimeTable : public DstTimeTable {
-public:
-    std::map<int, DstChangeDates> rows;
-    std::vector<std::pair<int, bool>> checks; // year, showErrors
-    int shows = 0;
-    std::function<void()> onShow;
-
-    std::uint8_t CheckTimeTableYear(std::uint16_t year, bool showErrors) override
-    {
-        checks.emplace_back(year, showErrors);
-        const auto it = rows.find(year);
-        if (it == rows.end())
-            return YearRowMissing;
-        current_ = it->second;
-        const DstChangeDates& d = it->second;
-        return (d.Denletni == 0 || d.Mesicletni == 0 || d.Denzimni == 0 || d.Mesiczimni == 0) ? ChangeDateMissing : 0;
-    }
-    DstChangeDates LoadDstChangeDates() override { return current_; }
-    void ShowTimeManagement() override
-    {
-        ++shows;
-        if (onShow)
-            onShow();
-    }
-
-private:
-    DstChangeDates current_;
-};
+using devicetest::FakeTimeTable;
 
 constexpr DstChangeDates DefaultRow{21, 3, 21, 10};
 // Summer time from 1 January 02:00 to 31 December 00:59: none of the stamps of the leap
