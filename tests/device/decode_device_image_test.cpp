@@ -12,6 +12,7 @@
 
 using namespace imagetest;
 using devicetest::StoreContext;
+using testsupport::ScriptedAskPage;
 
 namespace {
 
@@ -62,7 +63,7 @@ protected:
 TEST_F(DecodeTest, ADeviceReadOfAnUnknownSerialAsksForItsIdentificationAndStoresAClearedRecord)
 {
     dirtyBuffer();
-    s.page->answers = {{QStringLiteral("TS NOVA 1"), true}};
+    s.page->steps = {{ScriptedAskPage::Step::Ok, QStringLiteral("TS NOVA 1")}};
     s.dialogs.answerInput(QStringLiteral("nova baterie"));
     EXPECT_EQ(decode(request(isDeviceRead, 4321)), DecodeOutcome::Stored);
 
@@ -114,7 +115,7 @@ TEST_F(DecodeTest, ADeviceReadTakesAProperIdentificationFromTheRegisterAndAsksOn
 TEST_F(DecodeTest, ARegisterIdentificationThatIsOnlyTheSerialCountsAsNone)
 {
     s.addRegisterRow(1234, QStringLiteral("001234              "));
-    s.page->answers = {{QStringLiteral("TS PRAVA"), true}};
+    s.page->steps = {{ScriptedAskPage::Step::Ok, QStringLiteral("TS PRAVA")}};
     s.dialogs.answerInput(QString());
     EXPECT_EQ(decode(request(isDeviceRead, 1234)), DecodeOutcome::Stored);
     EXPECT_EQ(s.page->shown, 1);
@@ -125,7 +126,7 @@ TEST_F(DecodeTest, ARegisterIdentificationThatIsOnlyTheSerialCountsAsNone)
 
 TEST_F(DecodeTest, CancelOnTheAskPageGivesThePaddedSerial)
 {
-    s.page->answers = {{std::nullopt, false}};
+    s.page->steps = {{ScriptedAskPage::Step::Cancel, std::nullopt}};
     s.dialogs.answerInput(QString());
     EXPECT_EQ(decode(request(isDeviceRead, 42)), DecodeOutcome::Stored);
     EXPECT_EQ(s.records()[0].Identification(), QStringLiteral("000042              "));
@@ -135,7 +136,7 @@ TEST_F(DecodeTest, CancelOnTheAskPageGivesThePaddedSerial)
 TEST_F(DecodeTest, TheVisualisationChangesNoFile)
 {
     s.addRegisterRow(555, QStringLiteral("TS VIDET"));
-    s.page->answers = {};
+    s.page->steps = {};
     const QByteArray dataBefore = testsupport::readFile(s.dataPath());
     const QByteArray linksBefore = testsupport::readFile(s.links->Path);
     const QStringList indexBefore = s.indexRows();

@@ -134,7 +134,7 @@ TEST_F(OperationsTest, AReadStoresEveryFieldOfTheImageTheDeviceServed)
 TEST_F(OperationsTest, AnUnknownSerialIsAnsweredOnTheAskPage)
 {
     ammeter(777);
-    s.page->answers = {{QStringLiteral("TS NEZNAMA"), true}};
+    s.page->steps = {{ScriptedAskPage::Step::Ok, QStringLiteral("TS NEZNAMA")}};
     s.dialogs.answerInput(QString());
     ops->ReadDeviceData(w);
     EXPECT_EQ(s.page->shown, 1);

@@ -14,6 +14,7 @@
 #include "store/index_store.h"
 #include "store/link_file.h"
 #include "support/numbered_texts.h"
+#include "support/scripted_ask_page.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -29,49 +30,7 @@
 
 namespace devicetest {
 
-// The register's ask page answered by a script: each answer types a text (or nothing),
-// then OK (true) or Cancel (false).
-class ScriptedAskPage final : public RegisterAskPage {
-public:
-    struct Answer {
-        std::optional<QString> type;
-        bool ok = true;
-    };
-    explicit ScriptedAskPage(IdentRegister& reg) : reg_(reg) {}
-    void showAskPage(const QString& h) override { header = h; }
-    void setAskSerialText(const QString& t) override { serial = t; }
-    QString askSerialText() const override { return serial; }
-    void setAskIdentificationText(const QString& t) override { ident = t.left(20); }
-    QString askIdentificationText() const override { return ident; }
-    void setAskDateText(const QString&) override {}
-    void focusAskIdentification() override {}
-    void execAskPage() override
-    {
-        ++shown;
-        shownIdent = ident;
-        while (!answers.empty()) {
-            const Answer a = answers.front();
-            answers.pop_front();
-            if (a.type)
-                ident = a.type->left(20);
-            if (!a.ok) {
-                reg_.askPageCancel();
-                return;
-            }
-            if (reg_.askPageOk())
-                return;
-        }
-        ADD_FAILURE() << "the ask page was not answered";
-        reg_.askPageCancel();
-    }
-
-    std::deque<Answer> answers;
-    QString header, serial, ident, shownIdent;
-    int shown = 0;
-
-private:
-    IdentRegister& reg_;
-};
+using testsupport::ScriptedAskPage;
 
 // The system's tick and sleeps (the simulated devices answer in real time), with the PC's
 // date and time set by the test.

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "support/scripted_ask_page.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -694,48 +695,7 @@ TEST(RegisterInterrupted, AFailingSecondStatementLeavesTheRegisterAsItWas)
 
 // ------------------------------------------------------------------ the ask page
 
-// The ask page driven by a script: each step may type a text, then presses OK or Cancel.
-class ScriptedAskPage final : public RegisterAskPage {
-public:
-    struct Step {
-        enum Button { Ok, Cancel } button;
-        std::optional<QString> type;
-    };
-
-    explicit ScriptedAskPage(IdentRegister& reg) : reg_(reg) {}
-    void showAskPage(const QString& h) override { header = h; }
-    void setAskSerialText(const QString& t) override { serial = t; }
-    QString askSerialText() const override { return serial; }
-    void setAskIdentificationText(const QString& t) override { ident = t.left(20); }
-    QString askIdentificationText() const override { return ident; }
-    void setAskDateText(const QString& t) override { date = t; }
-    void focusAskIdentification() override { ++focused; }
-    void execAskPage() override
-    {
-        shownIdent = ident;
-        shownSerial = serial;
-        while (!steps.empty()) {
-            Step s = steps.front();
-            steps.pop_front();
-            if (s.type)
-                ident = s.type->left(20);
-            if (s.button == Step::Cancel) {
-                reg_.askPageCancel();
-                return;
-            }
-            if (reg_.askPageOk())
-                return;
-        }
-        ADD_FAILURE() << "the ask page stayed open";
-    }
-
-    std::deque<Step> steps;
-    QString header, serial, ident, date, shownIdent, shownSerial;
-    int focused = 0;
-
-private:
-    IdentRegister& reg_;
-};
+using testsupport::ScriptedAskPage;
 
 class AskPageTest : public RegisterTest {
 protected:
