@@ -425,18 +425,22 @@ std::optional<IdentificationLookup> IdentRegister::RegisterLookupIdentification(
     return IdentificationLookup{browseRows_.front().serial, int(browseRows_.size())};
 }
 
-QString IdentRegister::RegisterFindDiscardedToday(const QString& identification, std::int32_t serial)
+QString IdentRegister::foundToday(const QString& identification, std::int32_t serial, bool historyOnly)
 {
+    QString sql = QStringLiteral("SELECT count(*) FROM {table} WHERE \"VcOXA\" = :serial "
+                                 "AND \"Identifikace\" = :ident AND \"Datum\" = :date");
+    if (historyOnly)
+        sql += QStringLiteral(" AND \"Nasmazani\" = :history");
     TableQuery q(*table_);
-    if (!q.prepare(QStringLiteral("SELECT count(*) FROM {table} WHERE \"VcOXA\" = :serial "
-                                  "AND \"Identifikace\" = :ident AND \"Datum\" = :date AND \"Nasmazani\" = :history"))) {
+    if (!q.prepare(sql)) {
         showFailure(q.errorText());
         return {};
     }
     q.bind(QStringLiteral(":serial"), serial);
     q.bind(QStringLiteral(":ident"), cutIdent(identification));
     q.bind(QStringLiteral(":date"), today());
-    q.bind(QStringLiteral(":history"), history());
+    if (historyOnly)
+        q.bind(QStringLiteral(":history"), history());
     if (!q.exec() || !q.next()) {
         showFailure(q.errorText());
         return {};
@@ -444,22 +448,14 @@ QString IdentRegister::RegisterFindDiscardedToday(const QString& identification,
     return q.value(0).toLongLong() > 0 ? kFound : QString();
 }
 
+QString IdentRegister::RegisterFindDiscardedToday(const QString& identification, std::int32_t serial)
+{
+    return foundToday(identification, serial, true);
+}
+
 QString IdentRegister::RegisterFindSameToday(const QString& identification, std::int32_t serial)
 {
-    TableQuery q(*table_);
-    if (!q.prepare(QStringLiteral("SELECT count(*) FROM {table} WHERE \"VcOXA\" = :serial "
-                                  "AND \"Identifikace\" = :ident AND \"Datum\" = :date"))) {
-        showFailure(q.errorText());
-        return {};
-    }
-    q.bind(QStringLiteral(":serial"), serial);
-    q.bind(QStringLiteral(":ident"), cutIdent(identification));
-    q.bind(QStringLiteral(":date"), today());
-    if (!q.exec() || !q.next()) {
-        showFailure(q.errorText());
-        return {};
-    }
-    return q.value(0).toLongLong() > 0 ? kFound : QString();
+    return foundToday(identification, serial, false);
 }
 
 // ------------------------------------------------------------------ changes
@@ -475,6 +471,27 @@ bool IdentRegister::makeHistory(std::int32_t serial)
     q.bind(QStringLiteral(":serial"), serial);
     if (!q.exec()) {
         statementError_ = q.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool IdentRegister::changeInTransaction(std::int32_t serial, bool historyFirst, const std::function<bool()>& change)
+{
+    platform::Table& t = *table_;
+    Transaction tr(t);
+    if (!tr.started()) {
+        showFailure(t.errorText());
+        return false;
+    }
+    QString error;
+    bool ok = !historyFirst || makeHistory(serial);
+    if (!ok)
+        error = statementError_;
+    else if (!(ok = change()))
+        error = t.errorText();
+    if (!ok || !tr.commit()) {
+        showFailure(tr.abandon(ok ? tr.error() : error));
         return false;
     }
     return true;
@@ -523,27 +540,13 @@ bool IdentRegister::insertValidRow(const QString& identificationIn, std::int32_t
         }
     }
 
-    Transaction tr(*table_);
-    if (!tr.started()) {
-        showFailure(table_->errorText());
-        return false;
-    }
     platform::Table& t = *table_;
-    bool ok = makeHistory(serial);
-    QString error = ok ? QString() : statementError_;
-    if (ok) {
-        ok = t.append() && t.setValue(fIdent, identification) && t.setValue(fSerial, serial)
+    return changeInTransaction(serial, true, [&] {
+        return t.append() && t.setValue(fIdent, identification) && t.setValue(fSerial, serial)
             && t.setValue(fDiscarded, valid()) && t.setValue(fDate, day) && t.setValue(fStation, SavedStation)
             && t.setValue(fTrafo, SavedTrafo)
             && (!SavedBatteryDate.isValid() || t.setValue(fBattery, SavedBatteryDate)) && t.post();
-        if (!ok)
-            error = t.errorText();
-    }
-    if (!ok || !tr.commit()) {
-        showFailure(tr.abandon(ok ? tr.error() : error));
-        return false;
-    }
-    return true;
+    });
 }
 
 bool IdentRegister::RegisterInsertIdentification(const QString& identification, std::int32_t serial)
@@ -664,38 +667,17 @@ bool IdentRegister::SaveRegisterEntry(bool /*cancelEditFirst*/)
         }
     }
 
-    Transaction tr(t);
-    if (!tr.started()) {
-        const QString e = t.errorText();
+    const bool stored = changeInTransaction(serial, replaceValid, [&] {
+        if (postPending)
+            return t.setValue(fDiscarded, valid()) && t.setValue(fDate, keyDate) && t.post();
+        const QDate b = battery.isValid() ? battery : (replaceValid ? SavedBatteryDate : QDate());
+        return t.append() && t.setValue(fIdent, identification) && t.setValue(fSerial, serial)
+            && t.setValue(fDiscarded, valid()) && t.setValue(fDate, day) && t.setValue(fStation, station)
+            && t.setValue(fTrafo, trafo) && (!b.isValid() || t.setValue(fBattery, b)) && t.post();
+    });
+    if (!stored)
         dropPending();
-        showFailure(e);
-        return false;
-    }
-    bool ok = true;
-    QString error;
-    if (replaceValid && !makeHistory(serial)) {
-        ok = false;
-        error = statementError_;
-    }
-    if (ok) {
-        if (postPending) {
-            ok = t.setValue(fDiscarded, valid()) && t.setValue(fDate, keyDate) && t.post();
-        } else {
-            ok = t.append() && t.setValue(fIdent, identification) && t.setValue(fSerial, serial)
-                && t.setValue(fDiscarded, valid()) && t.setValue(fDate, day) && t.setValue(fStation, station)
-                && t.setValue(fTrafo, trafo);
-            const QDate b = battery.isValid() ? battery : (replaceValid ? SavedBatteryDate : QDate());
-            ok = ok && (!b.isValid() || t.setValue(fBattery, b)) && t.post();
-        }
-        if (!ok)
-            error = t.errorText();
-    }
-    if (!ok || !tr.commit()) {
-        showFailure(tr.abandon(ok ? tr.error() : error));
-        dropPending();
-        return false;
-    }
-    return true;
+    return stored;
 }
 
 bool IdentRegister::UpdateBatteryDate(std::int32_t serial)
@@ -730,20 +712,8 @@ bool IdentRegister::RestoreHistoryRow()
     const std::int32_t serial = t.intValue(fSerial);
     const std::int64_t row = t.rowId();
 
-    Transaction tr(t);
-    if (!tr.started()) {
-        showFailure(t.errorText());
-        return false;
-    }
-    bool ok = makeHistory(serial);
-    QString error = ok ? QString() : statementError_;
-    if (ok) {
-        ok = t.gotoRowId(row) && t.edit() && t.setValue(fDiscarded, valid()) && t.post();
-        if (!ok)
-            error = t.errorText();
-    }
-    if (!ok || !tr.commit()) {
-        showFailure(tr.abandon(ok ? tr.error() : error));
+    if (!changeInTransaction(serial, true,
+                             [&] { return t.gotoRowId(row) && t.edit() && t.setValue(fDiscarded, valid()) && t.post(); })) {
         t.gotoRowId(row);
         return false;
     }
@@ -849,24 +819,11 @@ IdentRegister::AskStore IdentRegister::storeAskAnswer(bool fromOk)
             showKeyExists(serial, identification, day);
             return AskStore::KeyExists;
         }
-        Transaction tr(t);
-        if (!tr.started()) {
-            showFailure(t.errorText());
-            return AskStore::Failed;
-        }
-        bool ok = makeHistory(serial);
-        QString error = ok ? QString() : statementError_;
-        if (ok) {
-            ok = t.append() && t.setValue(fSerial, serial) && t.setValue(fDiscarded, valid()) && t.setValue(fDate, day)
+        const bool stored = changeInTransaction(serial, true, [&] {
+            return t.append() && t.setValue(fSerial, serial) && t.setValue(fDiscarded, valid()) && t.setValue(fDate, day)
                 && t.setValue(fIdent, identification) && t.post();
-            if (!ok)
-                error = t.errorText();
-        }
-        if (!ok || !tr.commit()) {
-            showFailure(tr.abandon(ok ? tr.error() : error));
-            return AskStore::Failed;
-        }
-        return AskStore::Stored;
+        });
+        return stored ? AskStore::Stored : AskStore::Failed;
     }
 
     // The valid row takes the answer; OK also dates it today.

@@ -42,6 +42,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -253,6 +254,13 @@ private:
     bool keyExists(std::int32_t serial, const QString& identification, const QDate& date, std::int64_t exceptRowId = -1);
     std::optional<RegisterRow> validRowOf(std::int32_t serial);
     bool makeHistory(std::int32_t serial); // sets statementError_ when it fails
+    // One change in one transaction: the serial's rows become history rows first (when
+    // historyFirst), then change() makes the rest. False, with the failure shown and the
+    // register as it was, when a step failed.
+    bool changeInTransaction(std::int32_t serial, bool historyFirst, const std::function<bool()>& change);
+    // "NALEZENA" when a row (with historyOnly, a history row) of the serial with the
+    // identification was entered today.
+    QString foundToday(const QString& identification, std::int32_t serial, bool historyOnly);
     bool insertValidRow(const QString& identification, std::int32_t serial);
     AskStore storeAskAnswer(bool fromOk);
     RegisterAskPage& currentAskPage();
