@@ -45,6 +45,15 @@ bool notLater(const DateTimeParts& a, const DateTimeParts& b)
     return a.Sec <= b.Sec;
 }
 
+// A data file whose index table would be one of the program's own tables.
+void refuseReservedName(const QString& dataFilePath, const QString& indexTableName)
+{
+    ShowMessageBox(QStringLiteral("Datovy soubor %1 nelze pouzit:\njeho tabulka %2 by prepsala tabulku programu.\n"
+                                  "The data file cannot be used: its index table would replace a table of the program.")
+                       .arg(dataFilePath, indexTableName),
+                   platform::mkWarning, platform::mbOK);
+}
+
 QString padTo(const QString& s, int width) { return s.size() >= width ? s : s + QString(width - s.size(), QLatin1Char(' ')); }
 
 } // namespace
@@ -152,10 +161,7 @@ bool IndexStore::ChooseDataFile()
     }
     const QString indexName = IndexTableNameOf(name);
     if (IsReservedTableName(indexName)) {
-        ShowMessageBox(QStringLiteral("Datovy soubor %1 nelze pouzit:\njeho tabulka %2 by prepsala tabulku programu.\n"
-                                      "The data file cannot be used: its index table would replace a table of the program.")
-                           .arg(path, indexName),
-                       platform::mkWarning, platform::mbOK);
+        refuseReservedName(path, indexName);
         platform::logLine(QStringLiteral("data file %1 refused: its index table %2 is one of the program's tables").arg(path, indexName));
         return false;
     }
@@ -188,10 +194,7 @@ bool IndexStore::OpeningSteps()
 {
     abandonPending();
     if (IsReservedTableName(IndexTableNameOf(DataFileName))) {
-        ShowMessageBox(QStringLiteral("Datovy soubor %1 nelze pouzit:\njeho tabulka %2 by prepsala tabulku programu.\n"
-                                      "The data file cannot be used: its index table would replace a table of the program.")
-                           .arg(DataFolder + DataFileName, IndexTableNameOf(DataFileName)),
-                       platform::mkWarning, platform::mbOK);
+        refuseReservedName(DataFolder + DataFileName, IndexTableNameOf(DataFileName));
         return false;
     }
     if (data_.IsOpen)
@@ -368,9 +371,7 @@ void IndexStore::RebuildIndexTable(bool recreate)
         if (!ok)
             break;
         const Row& row = rows[key];
-        ok = index1_.append() && index1_.setValue(fIdent, key) && index1_.setValue(fSerial, row.serial)
-            && index1_.setValue(fFirst, row.first) && index1_.setValue(fLast, row.last) && index1_.setValue(fCount, row.count)
-            && index1_.setValue(fMarked, false) && index1_.post();
+        ok = appendIndexRow(key, row.serial, row.first, row.last, row.count);
     }
     if (ok)
         ok = index1_.commit();
@@ -478,8 +479,14 @@ bool IndexStore::postIndexRow(const Pending& p)
             return false;
         return index1_.setValue(fLast, p.record) && index1_.setValue(fCount, index1_.intValue(fCount) + 1) && index1_.post();
     }
-    return index1_.append() && index1_.setValue(fIdent, p.key) && index1_.setValue(fSerial, p.serial)
-        && index1_.setValue(fFirst, p.record) && index1_.setValue(fLast, p.record) && index1_.setValue(fCount, 1)
+    return appendIndexRow(p.key, p.serial, p.record, p.record, 1);
+}
+
+bool IndexStore::appendIndexRow(const QString& key, std::int32_t serial, std::int32_t first, std::int32_t last,
+                                std::int32_t count)
+{
+    return index1_.append() && index1_.setValue(fIdent, key) && index1_.setValue(fSerial, serial)
+        && index1_.setValue(fFirst, first) && index1_.setValue(fLast, last) && index1_.setValue(fCount, count)
         && index1_.setValue(fMarked, false) && index1_.post();
 }
 

@@ -143,6 +143,8 @@ private:
     void abandonPending();
     void completePending(bool stored);
     bool postIndexRow(const Pending& p);
+    // A new row of the index table, unmarked, posted.
+    bool appendIndexRow(const QString& key, std::int32_t serial, std::int32_t first, std::int32_t last, std::int32_t count);
     bool askChronology();
     void storeFailed(const QString& why);
 
