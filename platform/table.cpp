@@ -566,12 +566,17 @@ bool Table::prior()
     return stepFrom(stmt(qPrior_), bof_);
 }
 
-bool Table::stepFrom(QSqlQuery& q, bool& endMark)
+void Table::bindCurrentKey(QSqlQuery& q) const
 {
     int i = 0;
     for (const QVariant& v : keyValues_)
         q.bindValue(i++, v);
     q.bindValue(i, qint64(rowId_));
+}
+
+bool Table::stepFrom(QSqlQuery& q, bool& endMark)
+{
+    bindCurrentKey(q);
     const std::vector<QVariant> keep = buffer_;
     const std::vector<QVariant> keepKeys = keyValues_;
     const std::int64_t keepId = rowId_;
@@ -813,18 +818,12 @@ bool Table::deleteRow()
     d.finish();
     // The cursor goes to the row after the deleted one, or before it at the end.
     QSqlQuery& n = stmt(qNext_);
-    int i = 0;
-    for (const QVariant& v : keyValues_)
-        n.bindValue(i++, v);
-    n.bindValue(i, qint64(rowId_));
+    bindCurrentKey(n);
     if (selectOne(n)) {
         bof_ = eof_ = false;
     } else {
         QSqlQuery& p = stmt(qPrior_);
-        i = 0;
-        for (const QVariant& v : keyValues_)
-            p.bindValue(i++, v);
-        p.bindValue(i, qint64(rowId_));
+        bindCurrentKey(p);
         if (selectOne(p)) {
             bof_ = false;
             eof_ = true;
@@ -979,10 +978,7 @@ void Table::afterStatement(bool changedRows)
         if (rowId_ >= 0 && !reloadCurrent()) {
             // The current row is gone: the next row after its key, else the last.
             QSqlQuery& n = stmt(qNext_);
-            int i = 0;
-            for (const QVariant& v : keyValues_)
-                n.bindValue(i++, v);
-            n.bindValue(i, qint64(rowId_));
+            bindCurrentKey(n);
             if (!selectOne(n) && !selectOne(stmt(qLast_))) {
                 clearBuffer();
                 rowId_ = -1;

@@ -161,6 +161,8 @@ private:
     bool ensureOpen(const char* op);
     bool checkBrowseMode();
     bool loadRow(QSqlQuery& q, int firstColumn);
+    // Binds the current row's stored key values and row id to a neighbour statement.
+    void bindCurrentKey(QSqlQuery& q) const;
     // Moves to the row the neighbour statement q finds from the current row; at the end
     // the cursor stays and endMark is set.
     bool stepFrom(QSqlQuery& q, bool& endMark);
