@@ -338,10 +338,15 @@ bool ovlcom1::ReadMeasuredBlock()
     if (failure.isEmpty())
         return true;
     ShowCommandError(failure);
+    ReleaseImageBuffers();
+    return false;
+}
+
+void ovlcom1::ReleaseImageBuffers()
+{
     FrameBuffer2.reset();
     FrameBuffer3.reset();
     FrameBuffer4.reset();
-    return false;
 }
 
 bool ovlcom1::SelectReaderBlock(bool first)

@@ -40,6 +40,13 @@ bool yearMessage(bool firstPass, const QString& lines)
     return question(lines + QLatin1Char('\n') + lt(646)) == mrYes;
 }
 
+// The note and the identification of the record an image became.
+void logRecordLines(CommunicationWindow& w, const DataRecord& r)
+{
+    w.LogLine(lt(712) + QLatin1Char(' ') + r.Note());
+    w.LogLine(lt(713) + QLatin1Char(' ') + r.Identification());
+}
+
 } // namespace
 
 QString PcTimeLine(const QString& text)
@@ -116,11 +123,12 @@ void ResetYearCheck(DstTimeTable& table)
 // measurement keeps it.
 class DeviceOperations::LinkSession {
 public:
-    explicit LinkSession(std::uint8_t language)
+    // The link speaks the configured language.
+    explicit LinkSession(const AppContext& ctx)
     {
         EndSerialLink(); // never two links: one left over is ended first
         SerialLinkObject = new ovlcom1;
-        SerialLinkObject->Language = language;
+        SerialLinkObject->Language = ctx.config ? ctx.config->Language : 0;
         SerialLinkObject->Connect();
     }
     ~LinkSession()
@@ -307,7 +315,7 @@ void DeviceOperations::readDeviceData(CommunicationWindow& w)
     if (seams_.dstTable)
         ReadYearCheck(*seams_.dstTable);
 
-    LinkSession session(ctx_.config ? ctx_.config->Language : 0);
+    LinkSession session(ctx_);
     if (!connectionSteps(w, session))
         return;
     ovlcom1& link = session.link();
@@ -328,13 +336,10 @@ void DeviceOperations::readDeviceData(CommunicationWindow& w)
     rq.askForNote = true;
     rq.serial = serial;
     const DecodeOutcome outcome = DecodeDeviceImage(ctx_, *seams_.dstTable, rq);
-    link.FrameBuffer2.reset();
-    link.FrameBuffer3.reset();
-    link.FrameBuffer4.reset();
+    link.ReleaseImageBuffers();
 
     const DataRecord& r = ctx_.dataFile->CurrentRecord;
-    w.LogLine(lt(712) + QLatin1Char(' ') + r.Note());
-    w.LogLine(lt(713) + QLatin1Char(' ') + r.Identification());
+    logRecordLines(w, r);
     if (outcome != DecodeOutcome::Stored) {
         // Text 699 has been shown; the log keeps it too.
         w.LogLine(lt(699));
@@ -355,7 +360,7 @@ void DeviceOperations::visualiseDeviceData(CommunicationWindow& w)
         seams_.setShownRecord(nullptr);
     w.VisualisationDone = 1;
 
-    LinkSession session(ctx_.config ? ctx_.config->Language : 0);
+    LinkSession session(ctx_);
     if (!connectionSteps(w, session))
         return;
     ovlcom1& link = session.link();
@@ -366,13 +371,10 @@ void DeviceOperations::visualiseDeviceData(CommunicationWindow& w)
     rq.source = isVisualisation;
     rq.serial = link.DeviceSerial;
     DecodeDeviceImage(ctx_, *seams_.dstTable, rq);
-    link.FrameBuffer2.reset();
-    link.FrameBuffer3.reset();
-    link.FrameBuffer4.reset();
+    link.ReleaseImageBuffers();
 
     DataRecord& r = ctx_.dataFile->CurrentRecord;
-    w.LogLine(lt(712) + QLatin1Char(' ') + r.Note());
-    w.LogLine(lt(713) + QLatin1Char(' ') + r.Identification());
+    logRecordLines(w, r);
     w.LogLine(lt(716) + QLatin1Char(' '));
     if (seams_.setShownRecord)
         seams_.setShownRecord(&r);
@@ -403,7 +405,7 @@ void DeviceOperations::resetDevice(CommunicationWindow& w)
     else
         w.LogLine(lt(655));
 
-    LinkSession session(ctx_.config ? ctx_.config->Language : 0);
+    LinkSession session(ctx_);
     if (!connectionSteps(w, session))
         return;
     ovlcom1& link = session.link();
@@ -452,7 +454,7 @@ void DeviceOperations::readDeviceParameters(CommunicationWindow& w)
 {
     w.ClearLog();
     w.LogLine(lt(625));
-    LinkSession session(ctx_.config ? ctx_.config->Language : 0);
+    LinkSession session(ctx_);
     if (!connectionSteps(w, session))
         return;
     ovlcom1& link = session.link();
@@ -467,7 +469,7 @@ void DeviceOperations::setDeviceLcdStepping(CommunicationWindow& w)
 {
     w.ClearLog();
     w.LogLine(lt(665));
-    LinkSession session(ctx_.config ? ctx_.config->Language : 0);
+    LinkSession session(ctx_);
     if (!connectionSteps(w, session))
         return;
     ovlcom1& link = session.link();
@@ -498,7 +500,7 @@ void DeviceOperations::setDeviceLcdStepping(CommunicationWindow& w)
 void DeviceOperations::startControlMeasurement(CommunicationWindow& w)
 {
     w.ClearLog();
-    LinkSession session(ctx_.config ? ctx_.config->Language : 0);
+    LinkSession session(ctx_);
     if (!connectionSteps(w, session))
         return;
     ovlcom1& link = session.link();

@@ -93,6 +93,8 @@ public:
     // The four frames of the memory image into FrameBuffer..FrameBuffer4; on failure the
     // extra buffers are released.
     bool ReadMeasuredBlock();
+    // Releases FrameBuffer2..FrameBuffer4 once the image has been taken over.
+    void ReleaseImageBuffers();
     // The reader's first frame of block 1 (first) or 2 into FrameBuffer.
     bool SelectReaderBlock(bool first);
     // The reader's next frame into FrameBuffer.
