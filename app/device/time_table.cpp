@@ -17,17 +17,18 @@ constexpr int kPcTimeSize = 10;
 
 QDate today() { return platform::appClock().now().date(); }
 
-TimeTableRow readRow(const QVariant& year, const QVariant& sd, const QVariant& sm, const QVariant& wd,
-                     const QVariant& wm, const QVariant& date, const QVariant& pc)
+// A row from the cursor or from a statement's result: both give a field's value by name.
+template <class Values>
+TimeTableRow readRow(const Values& v)
 {
     TimeTableRow r;
-    r.year = year.toInt();
-    r.summerDay = sd.toInt();
-    r.summerMonth = sm.toInt();
-    r.winterDay = wd.toInt();
-    r.winterMonth = wm.toInt();
-    r.diagramDate = date.toDate();
-    r.pcTime = pc.toString();
+    r.year = v.value(dstfield::Year).toInt();
+    r.summerDay = v.value(dstfield::SummerDay).toInt();
+    r.summerMonth = v.value(dstfield::SummerMonth).toInt();
+    r.winterDay = v.value(dstfield::WinterDay).toInt();
+    r.winterMonth = v.value(dstfield::WinterMonth).toInt();
+    r.diagramDate = v.value(dstfield::DiagramDate).toDate();
+    r.pcTime = v.value(dstfield::PcTime).toString();
     return r;
 }
 
@@ -194,9 +195,7 @@ std::optional<TimeTableRow> TimeTable::rowOfYear(int year) const
     q.bind(QStringLiteral(":year"), year);
     if (!q.exec() || !q.next())
         return std::nullopt;
-    return readRow(q.value(dstfield::Year), q.value(dstfield::SummerDay), q.value(dstfield::SummerMonth),
-                   q.value(dstfield::WinterDay), q.value(dstfield::WinterMonth), q.value(dstfield::DiagramDate),
-                   q.value(dstfield::PcTime));
+    return readRow(q);
 }
 
 std::optional<TimeTableRow> TimeTable::LookedUpRow() const
@@ -210,10 +209,7 @@ std::optional<TimeTableRow> TimeTable::CurrentRow() const
 {
     if (!table_->isOpen() || !table_->hasRow())
         return std::nullopt;
-    const platform::Table& t = *table_;
-    return readRow(t.value(dstfield::Year), t.value(dstfield::SummerDay), t.value(dstfield::SummerMonth),
-                   t.value(dstfield::WinterDay), t.value(dstfield::WinterMonth), t.value(dstfield::DiagramDate),
-                   t.value(dstfield::PcTime));
+    return readRow(*table_);
 }
 
 bool TimeTable::PcRunsWinterTime() const
