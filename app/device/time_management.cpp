@@ -28,6 +28,13 @@ QString numberText(int n) { return n == 0 ? QString() : QString::number(n); }
 
 void showInvalid() { ShowMessageBox(lt(834), mkError, mbOK); }
 
+// Text 807 and why the row could not be stored.
+void showStoreFailure(const platform::Table& t)
+{
+    platform::logLine(QStringLiteral("time table: the row cannot be stored: %1").arg(t.errorText()));
+    ShowMessageBox(lt(807) + QLatin1Char('\n') + t.errorText(), mkError, mbOK);
+}
+
 } // namespace
 
 void TimeManagement::ShowRow()
@@ -126,8 +133,7 @@ bool TimeManagement::post()
     platform::Table& t = table_.table();
     if (t.post())
         return true;
-    platform::logLine(QStringLiteral("time table: the row cannot be stored: %1").arg(t.errorText()));
-    ShowMessageBox(lt(807) + QLatin1Char('\n') + t.errorText(), mkError, mbOK);
+    showStoreFailure(t);
     return false;
 }
 
@@ -193,8 +199,7 @@ void TimeManagement::move(bool forward, bool validate)
     // A changed row is stored by the move; when that fails the cursor stays on it.
     const bool moved = forward ? t.next() : t.prior();
     if (!moved && Editing()) {
-        platform::logLine(QStringLiteral("time table: the row cannot be stored: %1").arg(t.errorText()));
-        ShowMessageBox(lt(807) + QLatin1Char('\n') + t.errorText(), mkError, mbOK);
+        showStoreFailure(t);
         return;
     }
     ShowRow();
