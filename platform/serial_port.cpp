@@ -45,8 +45,8 @@ constexpr BaudEntry baudTable[] = {
 
 class TermiosDevice final : public SerialDevice {
 public:
-    TermiosDevice(int fd, QString label, bool tty, const termios& saved)
-        : fd_(fd), label_(std::move(label)), tty_(tty), saved_(saved)
+    TermiosDevice(int fd, bool tty, const termios& saved)
+        : fd_(fd), tty_(tty), saved_(saved)
     {
         serial_icounter_struct c{};
         if (tty_ && ::ioctl(fd_, TIOCGICOUNT, &c) == 0) {
@@ -248,7 +248,6 @@ private:
     }
 
     int fd_;
-    QString label_;
     bool tty_;
     termios saved_;
     bool haveCounters_ = false;
@@ -410,7 +409,7 @@ std::unique_ptr<SerialDevice> openTermiosDevice(const QString& name, const QStri
         ::tcflush(fd, TCIOFLUSH);
     }
     openResult = 0;
-    return std::make_unique<TermiosDevice>(fd, label, tty, saved);
+    return std::make_unique<TermiosDevice>(fd, tty, saved);
 }
 
 QString serialPortPath(const QString& name)
