@@ -11,7 +11,6 @@
 #include <functional>
 
 class Tdataparam1;
-class LanguageTexts;
 class dbfOXA;
 class hakuj;
 class IdentRegister;
@@ -100,7 +99,6 @@ inline void RunService(const std::function<void()>& fn, const char* what)
 struct AppContext {
     QString programFolder;              // ends with '/'
     Tdataparam1* config = nullptr;      // the configuration object
-    LanguageTexts* texts = nullptr;
     // Data store: created by the main window's creation, closed until the start tick's
     // data-file window opens the configured file.
     dbfOXA* dataFile = nullptr;         // the data file with the current record buffer

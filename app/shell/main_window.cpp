@@ -271,7 +271,6 @@ void THlavni::FormCreate(const QStringList& arguments)
         ctx_.quitRequested = true;
         return;
     }
-    ctx_.texts = &languageTexts();
 
     obraz1 = new Tobraz1(config_->Language, this);
     obraz1->show();

@@ -59,7 +59,6 @@ public:
         config->DataFolder = data.folder();
         config->DataFileName = QStringLiteral("TEST.DB1");
         ctx.config = config.get();
-        ctx.texts = &languageTexts();
         links = std::make_unique<hakuj>();
         file = std::make_unique<dbfOXA>(links.get());
         store = std::make_unique<IndexStore>(*file, *links);
