@@ -1,5 +1,7 @@
 #include "lang/source_scan.h"
 
+#include "lang/text_table.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -66,20 +68,6 @@ bool isDigitSeparator(const QString& code, qsizetype pos)
 {
     const QString token = prefixBefore(code, pos);
     return !token.isEmpty() && token[0].isDigit();
-}
-
-bool isDecimalLiteral(const QString& s, int* value)
-{
-    if (s.isEmpty() || s.size() > 4 || (s.size() > 1 && s[0] == QLatin1Char('0')))
-        return false;
-    int v = 0;
-    for (QChar c : s) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    *value = v;
-    return true;
 }
 
 class Scanner {
@@ -219,12 +207,12 @@ private:
         int first = 0;
         int count = 1;
         if (name == QLatin1String("lt")) {
-            if (args.size() != 1 || !isDecimalLiteral(args[0], &first)) {
+            if (args.size() != 1 || !parseTextNumber(args[0], &first)) {
                 issue(start, QStringLiteral("%1: the text number must be a decimal literal").arg(call));
                 return;
             }
         } else {
-            if (args.size() != 3 || !isDecimalLiteral(args[0], &first) || !isDecimalLiteral(args[1], &count)
+            if (args.size() != 3 || !parseTextNumber(args[0], &first) || !parseTextNumber(args[1], &count)
                 || count < 1) {
                 issue(start, QStringLiteral("%1: first and count must be decimal literals, count at least 1")
                                  .arg(call));

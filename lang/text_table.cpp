@@ -22,23 +22,6 @@ QString codePoint(QChar ch)
     return QStringLiteral("U+") + QString::number(ch.unicode(), 16).rightJustified(4, QLatin1Char('0')).toUpper();
 }
 
-// A number as the table writes it: decimal digits, no sign, no leading zero.
-bool parseNumber(const QString& field, int* value)
-{
-    if (field.isEmpty() || field.size() > 4)
-        return false;
-    if (field.size() > 1 && field[0] == QLatin1Char('0'))
-        return false;
-    int v = 0;
-    for (QChar c : field) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    *value = v;
-    return v <= kHighestTextNumber;
-}
-
 // What is wrong with a text, or empty when it can go into a language file.
 QString textFault(const QString& text)
 {
@@ -57,6 +40,20 @@ QString textFault(const QString& text)
 }
 
 } // namespace
+
+bool parseTextNumber(const QString& text, int* value)
+{
+    if (text.isEmpty() || text.size() > 4 || (text.size() > 1 && text[0] == QLatin1Char('0')))
+        return false;
+    int v = 0;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    *value = v;
+    return true;
+}
 
 const TextRow* TextTable::find(int n) const
 {
@@ -117,7 +114,7 @@ ParsedTable parseTextTable(const QByteArray& utf8)
         }
         TextRow row;
         row.tableLine = lineNo;
-        if (!parseNumber(fields[0], &row.number)) {
+        if (!parseTextNumber(fields[0], &row.number)) {
             result.errors << lineError(lineNo, QStringLiteral("\"%1\" is no text number (0..%2, without leading zeros)")
                                                    .arg(fields[0])
                                                    .arg(kHighestTextNumber));

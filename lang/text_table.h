@@ -52,6 +52,10 @@ struct ParsedTable {
 // The highest number a table may hold; a language file never grows beyond it.
 constexpr int kHighestTextNumber = 9999;
 
+// A text number as the table and the program's calls write it: one to four decimal
+// digits (so at most kHighestTextNumber), no sign, no leading zero.
+bool parseTextNumber(const QString& text, int* value);
+
 ParsedTable parseTextTable(const QByteArray& utf8);
 
 // Lines of the language files: minimumLines, or more when the table holds higher numbers.
