@@ -397,6 +397,24 @@ public:
 
 TEST_F(OperationsTest, YearCheckLoopsOfTheReadAndTheReset)
 {
+    // Each case through one of the checks: the messages shown, the windows shown, every
+    // answer used.
+    auto run = [this](const YearCase& c, void (*check)(DstTimeTable&)) {
+        SCOPED_TRACE(c.name);
+        ScriptedChecks t;
+        t.flags.assign(c.flags.begin(), c.flags.end());
+        s.dialogs.clear();
+        for (int a : c.answers)
+            s.dialogs.answer(a);
+        check(t);
+        QStringList expected;
+        for (const QString& m : c.messages)
+            expected << m;
+        EXPECT_EQ(s.dialogs.messages(), expected);
+        EXPECT_EQ(t.shows, c.shows);
+        EXPECT_TRUE(s.dialogs.allAnswersUsed());
+        EXPECT_TRUE(s.dialogs.unexpected().isEmpty()) << s.dialogs.unexpected().join(QLatin1Char('|')).toStdString();
+    };
     // The answers include the OK of every error shown before a question.
     const int OK = platform::mrOk, YES = platform::mrYes, NO = platform::mrNo;
     const YearCase readCases[] = {
@@ -411,22 +429,8 @@ TEST_F(OperationsTest, YearCheckLoopsOfTheReadAndTheReset)
         {"PC time and a change date, No to the first question", {18, 18}, {OK, OK, NO},
          {"T644\nT701", "T652\nT653", "T644\nT701\nT646"}, 1},
     };
-    for (const YearCase& c : readCases) {
-        SCOPED_TRACE(c.name);
-        ScriptedChecks t;
-        t.flags.assign(c.flags.begin(), c.flags.end());
-        s.dialogs.clear();
-        for (int a : c.answers)
-            s.dialogs.answer(a);
-        ReadYearCheck(t);
-        QStringList expected;
-        for (const QString& m : c.messages)
-            expected << m;
-        EXPECT_EQ(s.dialogs.messages(), expected);
-        EXPECT_EQ(t.shows, c.shows);
-        EXPECT_TRUE(s.dialogs.allAnswersUsed());
-        EXPECT_TRUE(s.dialogs.unexpected().isEmpty()) << s.dialogs.unexpected().join(QLatin1Char('|')).toStdString();
-    }
+    for (const YearCase& c : readCases)
+        run(c, ReadYearCheck);
 
     const YearCase resetCases[] = {
         {"complete: the window once", {0, 0}, {}, {}, 1},
@@ -439,22 +443,8 @@ TEST_F(OperationsTest, YearCheckLoopsOfTheReadAndTheReset)
         {"PC time, then still", {16, 16, 0}, {OK, YES}, {"T652\nT653", "T652 \nT653\nT646"}, 2},
         {"a change date with the PC time, then only the change date", {18, 2}, {}, {"T652\nT653"}, 1},
     };
-    for (const YearCase& c : resetCases) {
-        SCOPED_TRACE(c.name);
-        ScriptedChecks t;
-        t.flags.assign(c.flags.begin(), c.flags.end());
-        s.dialogs.clear();
-        for (int a : c.answers)
-            s.dialogs.answer(a);
-        ResetYearCheck(t);
-        QStringList expected;
-        for (const QString& m : c.messages)
-            expected << m;
-        EXPECT_EQ(s.dialogs.messages(), expected);
-        EXPECT_EQ(t.shows, c.shows);
-        EXPECT_TRUE(s.dialogs.allAnswersUsed());
-        EXPECT_TRUE(s.dialogs.unexpected().isEmpty()) << s.dialogs.unexpected().join(QLatin1Char('|')).toStdString();
-    }
+    for (const YearCase& c : resetCases)
+        run(c, ResetYearCheck);
 }
 
 // ------------------------------------------------------------------ the reset
