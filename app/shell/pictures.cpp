@@ -53,27 +53,45 @@ QPixmap framed(QSize size, const Brand& b, int radius)
     return pm;
 }
 
+// Where a picture of the brand puts its parts.
+struct BrandLayout {
+    QSize size;
+    int radius;       // of the frame's corners
+    QRectF phases;    // the three bars
+    QRect name;
+    int namePixels;   // a name of more than four letters takes longNamePixels
+    int longNamePixels;
+    QRect line;       // the line under the name, wrapped
+    int linePixels;
+    bool lineBold;
+};
+
+QPixmap brandPicture(const Brand& b, const BrandLayout& l)
+{
+    QPixmap pm = framed(l.size, b, l.radius);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawPhases(p, l.phases);
+    QFont f(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setBold(true);
+    f.setPixelSize(b.name.size() > 4 ? l.longNamePixels : l.namePixels);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(l.name, Qt::AlignCenter, b.name);
+    f.setPixelSize(l.linePixels);
+    f.setBold(l.lineBold);
+    p.setFont(f);
+    p.drawText(l.line, Qt::AlignCenter | Qt::TextWordWrap, b.line);
+    return pm;
+}
+
 } // namespace
 
 QPixmap LanguageLogo(int language)
 {
-    const Brand b = brandOf(language);
-    QPixmap pm = framed(kLogoSize, b, 8);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawPhases(p, QRectF(8, 12, 30, 56));
-    QFont f(QStringLiteral("Arial"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setBold(true);
-    f.setPixelSize(b.name.size() > 4 ? 15 : 26);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(42, 6, kLogoSize.width() - 46, 44), Qt::AlignCenter, b.name);
-    f.setPixelSize(8);
-    f.setBold(false);
-    p.setFont(f);
-    p.drawText(QRect(40, 50, kLogoSize.width() - 44, 24), Qt::AlignCenter | Qt::TextWordWrap, b.line);
-    return pm;
+    return brandPicture(brandOf(language), {kLogoSize, 8, QRectF(8, 12, 30, 56), QRect(42, 6, kLogoSize.width() - 46, 44),
+                                            26, 15, QRect(40, 50, kLogoSize.width() - 44, 24), 8, false});
 }
 
 QPixmap CommandLineMarker()
@@ -95,20 +113,6 @@ QPixmap CommandLineMarker()
 
 QPixmap StartPicture(int language)
 {
-    const Brand b = brandOf(language);
-    QPixmap pm = framed(kStartPictureSize, b, 4);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawPhases(p, QRectF(16, 30, 64, 80));
-    QFont f(QStringLiteral("Arial"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setBold(true);
-    f.setPixelSize(b.name.size() > 4 ? 30 : 44);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(90, 14, 200, 60), Qt::AlignCenter, b.name);
-    f.setPixelSize(11);
-    p.setFont(f);
-    p.drawText(QRect(90, 72, 200, 36), Qt::AlignCenter | Qt::TextWordWrap, b.line);
-    return pm;
+    return brandPicture(brandOf(language),
+                        {kStartPictureSize, 4, QRectF(16, 30, 64, 80), QRect(90, 14, 200, 60), 44, 30, QRect(90, 72, 200, 36), 11, true});
 }
