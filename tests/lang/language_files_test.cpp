@@ -15,8 +15,10 @@
 
 namespace {
 
-constexpr int kTextsUsed = 1450; // texts 0..1449
-constexpr int kMarkerLine = 930;
+// What the build writes must be what the program reads: its count of texts and its
+// marker line (shell/language_texts.h).
+constexpr int kTextsUsed = kLanguageTextCount;
+constexpr int kMarkerLine = kCroatianMarkerLine;
 
 struct FileOf {
     lang::Language language;
