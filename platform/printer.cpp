@@ -28,15 +28,14 @@ PrintedLineObserver& observer()
 constexpr int FontPointSize = 10;
 constexpr int MarginMillimetres = 15;
 
-} // namespace
-
-namespace {
 QPrinter* printerObject = nullptr;
+
 void deletePrinter()
 {
     delete printerObject;
     printerObject = nullptr;
 }
+
 } // namespace
 
 QPrinter& sharedPrinter()

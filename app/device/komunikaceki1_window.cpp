@@ -4,7 +4,6 @@
 #include "platform/file_util.h"
 #include "platform/log.h"
 #include "platform/printer.h"
-#include "platform/typed_file.h"
 #include "shell/language_texts.h"
 #include "shell/message_box.h"
 

@@ -1,6 +1,5 @@
 #include "shell/main_window.h"
 
-#include "platform/log.h"
 #include "shell/app_context.h"
 #include "shell/calendar.h"
 #include "shell/configuration.h"
