@@ -59,13 +59,19 @@ void dbfOXA::Open(const QString& dataFolder, const QString& dataFileName)
     }
 }
 
-void dbfOXA::Append()
+int dbfOXA::writeCurrentAt(std::int32_t n)
 {
-    int r = file_.seek(RecordCount);
+    int r = file_.seek(n);
     if (r == 0)
         r = file_.write(CurrentRecord.data());
     if (r == 0)
         r = file_.flush();
+    return r;
+}
+
+void dbfOXA::Append()
+{
+    const int r = writeCurrentAt(RecordCount);
     if (r != 0 && file_.isOpen() && file_.seek(RecordCount) == 0)
         file_.truncate(); // a torn record must not stay at the end
     Status = std::int16_t(r);
@@ -96,12 +102,7 @@ void dbfOXA::WriteBackChecked(std::int32_t n)
         Status = dfOtherSerial;
         return;
     }
-    int r = file_.seek(n);
-    if (r == 0)
-        r = file_.write(CurrentRecord.data());
-    if (r == 0)
-        r = file_.flush();
-    Status = std::int16_t(r);
+    Status = std::int16_t(writeCurrentAt(n));
 }
 
 void dbfOXA::ReadLinked(std::int32_t n)

@@ -85,6 +85,7 @@ public:
 
 private:
     int readInto(std::int32_t n, DataRecord& r);
+    int writeCurrentAt(std::int32_t n); // CurrentRecord as record n, on the disk; the I/O result
 
     platform::TypedFile file_{DataRecordSize};
     hakuj* link_ = nullptr;

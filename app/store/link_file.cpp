@@ -65,13 +65,19 @@ void hakuj::Open(bool recreate, const QString& dataFolder, const QString& dataFi
     EntryNumber = 0;
 }
 
-void hakuj::Append()
+int hakuj::writeEntry(std::int32_t n)
 {
     std::uint8_t b[LinkEntrySize];
     Entry.toBytes(b);
-    int r = file_.seek(EntryCount);
+    int r = file_.seek(n);
     if (r == 0)
         r = file_.write(b);
+    return r;
+}
+
+void hakuj::Append()
+{
+    const int r = writeEntry(EntryCount);
     Status = std::int16_t(r);
     if (r == 0)
         ++EntryCount;
@@ -79,15 +85,7 @@ void hakuj::Append()
         file_.truncate(); // no partial entry stays behind
 }
 
-void hakuj::Write(std::int32_t n)
-{
-    std::uint8_t b[LinkEntrySize];
-    Entry.toBytes(b);
-    int r = file_.seek(n);
-    if (r == 0)
-        r = file_.write(b);
-    Status = std::int16_t(r);
-}
+void hakuj::Write(std::int32_t n) { Status = std::int16_t(writeEntry(n)); }
 
 void hakuj::Read(std::int32_t n)
 {

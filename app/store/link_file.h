@@ -53,5 +53,7 @@ public:
     std::int32_t EntryNumber = 0;
 
 private:
+    int writeEntry(std::int32_t n); // Entry as entry n; the I/O result
+
     platform::TypedFile file_{LinkEntrySize};
 };
