@@ -8,9 +8,6 @@
 #include "platform/clock.h"
 #include "support/test_support.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <chrono>
 #include <cmath>
@@ -81,18 +78,7 @@ protected:
         return *table_;
     }
 
-    void sql(const QString& statement)
-    {
-        const QString name = QStringLiteral("commands-test");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(folder_.file(QStringLiteral("sprcas2.db")));
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    void sql(const QString& statement) { testsupport::runSql(folder_.file(QStringLiteral("sprcas2.db")), {statement}); }
 
     // The good frames the device received (each is recorded before it is answered).
     std::vector<Bytes> frames() const { return sim_->framesReceived(); }

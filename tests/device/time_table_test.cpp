@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -48,20 +47,7 @@ protected:
     }
 
     // Changes rows with SQL through a connection of the test's own.
-    void sql(const QStringList& statements)
-    {
-        const QString name = QStringLiteral("time-table-test");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(folder_.file(QStringLiteral("sprcas2.db")));
-            ASSERT_TRUE(db.open());
-            for (const QString& s : statements) {
-                QSqlQuery q(db);
-                ASSERT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    void sql(const QStringList& statements) { testsupport::runSql(folder_.file(QStringLiteral("sprcas2.db")), statements); }
 
     int cursorYear() { return table_->table().intValue(dstfield::Year); }
 

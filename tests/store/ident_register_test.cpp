@@ -6,9 +6,6 @@
 #include "support/test_support.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -46,23 +43,6 @@ std::string describe(const RegisterRow& r)
         .arg(r.identification, r.date.toString(Qt::ISODate), r.discarded, r.station, r.trafo,
              r.batteryDate.toString(Qt::ISODate))
         .toStdString();
-}
-
-// Runs one SQL statement on a register file through a connection of its own.
-void rawSql(const QString& path, const QStringList& statements)
-{
-    const QString name = QStringLiteral("raw-%1").arg(quintptr(&path));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        for (const QString& s : statements) {
-            QSqlQuery query(db);
-            ASSERT_TRUE(query.exec(s)) << s.toStdString() << ": " << query.lastError().text().toStdString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
 }
 
 class RegisterTest : public ::testing::Test {
@@ -204,7 +184,7 @@ TEST(RegisterFile, RowsThatBreakTheIndexesAreReportedAndTheTableStillOpens)
             "\"Nasmazani\" VARCHAR(3), \"Stanice\" VARCHAR(20), \"Trafo\" VARCHAR(20), \"Platny\" BOOLEAN, "
             "\"Vymenabaterie\" DATE)")};
         sql << c.inserts;
-        rawSql(tmp.file(QStringLiteral("IDENT.DB")), sql);
+        testsupport::runSql(tmp.file(QStringLiteral("IDENT.DB")), sql);
 
         ScriptedDialogs dialogs;
         ScopedDialogs use(dialogs);
@@ -674,7 +654,7 @@ TEST(RegisterInterrupted, AFailingSecondStatementLeavesTheRegisterAsItWas)
                 ASSERT_TRUE(t.post());
             }
         }
-        rawSql(tmp.file(QStringLiteral("IDENT.DB")), {q(c.trigger)});
+        testsupport::runSql(tmp.file(QStringLiteral("IDENT.DB")), {q(c.trigger)});
 
         IdentRegister reg(tmp.folder());
         ASSERT_TRUE(reg.OpenRegisterTable());

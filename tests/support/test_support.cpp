@@ -1,6 +1,9 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -28,6 +31,22 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+void runSql(const QString& path, const QStringList& statements)
+{
+    const QString name = QStringLiteral("test-sql");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open()) << path.toStdString();
+        for (const QString& s : statements) {
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(s)) << s.toStdString() << ": " << query.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 QString sourceDir() { return qEnvironmentVariable("OXA_SOURCE_DIR", QStringLiteral(OXA_DEFAULT_SOURCE_DIR)); }

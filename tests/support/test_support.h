@@ -29,6 +29,10 @@ inline constexpr int kNumberedTextCount = 1500;
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 
+// Runs SQL statements on a table file through a connection of its own (a test changing
+// what a file holds behind the program's back); fails the test when one fails.
+void runSql(const QString& path, const QStringList& statements);
+
 // The source tree and the built program folder: OXA_SOURCE_DIR and OXA_PROGRAM_DIR when
 // the environment sets them, otherwise the folders of this build.
 QString sourceDir();
