@@ -5,6 +5,7 @@
 #include "device/ovlcom1.h"
 #include "device/time_table.h"
 #include "device_fixture.h"
+#include "pinned_clock.h"
 #include "platform/clock.h"
 #include "support/test_support.h"
 
@@ -21,18 +22,7 @@ using namespace platform; // message kinds
 
 namespace {
 
-// The system's tick and sleeps, with the PC's date and time set by the test.
-class PinnedNowClock final : public platform::Clock {
-public:
-    std::uint32_t tickCount() override { return system_.tickCount(); }
-    QDateTime now() override { return now_; }
-    void sleepMs(std::uint32_t ms) override { system_.sleepMs(ms); }
-    void set(const QDateTime& t) { now_ = t; }
-
-private:
-    platform::SystemClock system_;
-    QDateTime now_{QDate(2025, 6, 10), QTime(10, 0)};
-};
+using devicetest::PinnedNowClock;
 
 QDateTime at(int y, int mo, int d, int h, int mi, int s) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
 
@@ -98,7 +88,7 @@ protected:
         return sim_->withState(std::forward<F>(f));
     }
 
-    PinnedNowClock pc_;
+    PinnedNowClock pc_{QDateTime(QDate(2025, 6, 10), QTime(10, 0))};
     testsupport::TempFolder folder_;
     std::unique_ptr<TimeTable> table_;
     oxasim::Simulator* sim_ = nullptr;
@@ -261,7 +251,7 @@ TEST_F(CommandTest, TheClockIsSetFromThePcClockAndAnHourOnInWinterTime)
     ovlcom1& link = connected();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pc_.set(c.pc);
+        pc_.setNow(c.pc);
         const QString pcTime = QString::fromLatin1(c.pcTime);
         TimeTable& t = timeTable(QStringLiteral("Napocitaci = %1").arg(pcTime.isEmpty() ? QStringLiteral("NULL") : "'" + pcTime + "'"));
         sim_->clearLog();
@@ -282,7 +272,7 @@ TEST_F(CommandTest, TheClockIsSetFromThePcClockAndAnHourOnInWinterTime)
 TEST_F(CommandTest, TheHourIsNeverTakenFromAnotherYearsRow)
 {
     ovlcom1& link = connected();
-    pc_.set(at(2025, 1, 4, 23, 30, 0));
+    pc_.setNow(at(2025, 1, 4, 23, 30, 0));
     timeTable(QStringLiteral("Napocitaci = 'T800'"));
     TimeTable& t = timeTable({}, 2100); // looked up last: a year without a row
     ASSERT_EQ(t.YearCheckFlags, YearRowMissing);
@@ -298,7 +288,7 @@ TEST_F(CommandTest, InALeapYearAClearLeapFlagIsWrittenAndReadBack)
     s.dateSetsLeapFlag = false; // the set-date command leaves the flag as it was
     s.setClock({2023, 5, 1, 8, 0, 0, 0x01});
     ovlcom1& link = connected(s);
-    pc_.set(at(2024, 6, 10, 12, 0, 0)); // a Monday, summer time
+    pc_.setNow(at(2024, 6, 10, 12, 0, 0)); // a Monday, summer time
     TimeTable& t = timeTable(QStringLiteral("Napocitaci = 'T799'"));
 
     const QString text = link.SetClock(ClockForReader, t);
@@ -338,7 +328,7 @@ TEST_F(CommandTest, TheLeapFlagWriteIsLeftOutWhenNotNeeded)
         DeviceState s = DeviceState::ammeter(1234);
         s.dateSetsLeapFlag = c.dateSetsFlag;
         ovlcom1& link = connected(s);
-        pc_.set(c.pc);
+        pc_.setNow(c.pc);
         const QString text = link.SetClock(ClockForAmmeterReset, timeTable(QStringLiteral("Napocitaci = 'T799'")));
         EXPECT_EQ(frames().size(), c.frames);
         EXPECT_TRUE(text.endsWith(c.ending)) << text.toStdString();
@@ -355,7 +345,7 @@ TEST_F(CommandTest, AWriteOfTheLeapFlagThatDoesNotTakeKeepsTheCommonYearText)
     ignore.command = 3;
     ignore.address = oxasim::ClockFlagsAddress;
     sim_->addFault(ignore);
-    pc_.set(at(2024, 6, 10, 12, 0, 0));
+    pc_.setNow(at(2024, 6, 10, 12, 0, 0));
     const QString text = link.SetClock(ClockForAmmeterReset, timeTable(QStringLiteral("Napocitaci = 'T799'")));
     EXPECT_EQ(frames().size(), 5u);
     EXPECT_EQ(text, QStringLiteral("T22312: 0: 0 Pon 10. 6.24  T216"));
@@ -380,7 +370,7 @@ TEST_F(CommandTest, EachFailedStepOfTheClockSetEndsItWithItsText)
         s.dateSetsLeapFlag = false;
         ovlcom1& link = connected(s);
         sim_->addFault(silenceOn(c.command));
-        pc_.set(at(2024, 6, 10, 12, 0, 0));
+        pc_.setNow(at(2024, 6, 10, 12, 0, 0));
         EXPECT_EQ(link.SetClock(ClockForAmmeterReset, timeTable(QStringLiteral("Napocitaci = 'T799'"))), c.text);
         EXPECT_EQ(link.LastResult, ExchangeNoAnswer);
         EXPECT_EQ(dialogs_.messages(), QStringList{QStringLiteral("T208")});
@@ -415,7 +405,7 @@ TEST_F(CommandTest, TheDiagramDateWrittenIsTheRowsOrTodayAndIsReadBack)
          QStringLiteral("T229 10.6.2025")},
     };
     ovlcom1& link = connected();
-    pc_.set(at(2025, 6, 10, 10, 0, 0));
+    pc_.setNow(at(2025, 6, 10, 10, 0, 0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         timeTable(c.row);
@@ -439,7 +429,7 @@ TEST_F(CommandTest, ADiagramDateThatDidNotTakeShowsBothDates)
     ignore.command = 3;
     ignore.address = oxasim::DiagramDateAddress;
     sim_->addFault(ignore);
-    pc_.set(at(2025, 6, 10, 10, 0, 0));
+    pc_.setNow(at(2025, 6, 10, 10, 0, 0));
     EXPECT_EQ(link.WriteDiagramDate(timeTable(QStringLiteral("DatumprosejmutiDD = '2025-09-15'"))),
               QStringLiteral("T230 15.9.2025T231 31.12.1999"));
     EXPECT_EQ(link.LastResult, 0);

@@ -4,6 +4,7 @@
 // table, a configuration, texts "T<n>", scripted dialogs, a fake clock, and a time table
 // of chosen rows.
 #include "fake_time_table.h"
+#include "pinned_clock.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "shell/app_context.h"
@@ -31,21 +32,6 @@
 namespace devicetest {
 
 using testsupport::ScriptedAskPage;
-
-// The system's tick and sleeps (the simulated devices answer in real time), with the PC's
-// date and time set by the test.
-class PinnedNowClock final : public platform::Clock {
-public:
-    explicit PinnedNowClock(const QDateTime& now) : now_(now) {}
-    std::uint32_t tickCount() override { return system_.tickCount(); }
-    QDateTime now() override { return now_; }
-    void sleepMs(std::uint32_t ms) override { system_.sleepMs(ms); }
-    void setNow(const QDateTime& t) { now_ = t; }
-
-private:
-    platform::SystemClock system_;
-    QDateTime now_;
-};
 
 class StoreContext {
 public:
