@@ -2,20 +2,14 @@
 // Memory images for the decoding tests, written byte by byte at the positions the devices
 // use, and packed date-times to compare with.
 #include "device/device_image.h"
+#include "support/packed_time.h"
 
 #include <array>
 #include <cstdint>
 
 namespace imagetest {
 
-inline PackedDateTime packed(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    DateTimeParts p{std::uint16_t(year), std::uint16_t(month), std::uint16_t(day),
-                    std::uint16_t(hour), std::uint16_t(minute), std::uint16_t(second)};
-    PackedDateTime r = 0;
-    MPACKTIME(&p, &r);
-    return r;
-}
+using testsupport::packed;
 
 inline DateTimeParts parts(PackedDateTime p)
 {

@@ -4,15 +4,6 @@
 
 namespace storetest {
 
-PackedDateTime packed(int year, int month, int day, int hour, int minute, int second)
-{
-    DateTimeParts t{std::uint16_t(year), std::uint16_t(month), std::uint16_t(day), std::uint16_t(hour), std::uint16_t(minute),
-                    std::uint16_t(second)};
-    PackedDateTime p = 0;
-    MPACKTIME(&t, &p);
-    return p;
-}
-
 DataRecord makeRecord(const Rec& r, std::uint16_t tag)
 {
     DataRecord d;

@@ -3,6 +3,7 @@
 // and period ends, written straight into a file.
 #include "store/data_record.h"
 #include "store/link_file.h"
+#include "support/packed_time.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,8 +11,7 @@
 
 namespace storetest {
 
-// A packed date-time.
-PackedDateTime packed(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+using testsupport::packed;
 
 struct Rec {
     QString ident;
