@@ -75,7 +75,7 @@ QString settleIdentification(AppContext& ctx, const DecodeRequest& rq)
 
 QString PaddedSerialIdentification(std::int32_t serial)
 {
-    return QString::number(serial).rightJustified(6, QLatin1Char('0')).leftJustified(DataRecord::IdentificationCapacity, QLatin1Char(' '));
+    return IdentRegister::zeroFilledSerial(serial).leftJustified(DataRecord::IdentificationCapacity, QLatin1Char(' '));
 }
 
 DecodeOutcome DecodeDeviceImage(AppContext& ctx, DstTimeTable& timeTable, const DecodeRequest& rq)
