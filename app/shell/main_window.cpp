@@ -317,10 +317,7 @@ void THlavni::ApplyMainWindowTexts()
     if (indexStore_)
         indexStore_->ApplyTexts();
 
-    Label1->setText(lt(329) + QStringLiteral(" 0"));
-    Label2->setText(lt(330) + QStringLiteral(" 0"));
-    Label1->adjustSize();
-    Label2->adjustSize();
+    setCountLabels(lt(329) + QStringLiteral(" 0"), lt(330) + QStringLiteral(" 0"));
 }
 
 void THlavni::ReloadLanguageTexts(std::uint8_t language, const std::function<void()>& alsoApply)
@@ -390,10 +387,7 @@ void THlavni::ShowCounts()
 {
     const int rows = ctx_.services.indexRowCount ? ctx_.services.indexRowCount() : 0;
     const int records = ctx_.services.recordCount ? ctx_.services.recordCount() : 0;
-    Label1->setText(lt(329) + QLatin1Char(' ') + QString::number(rows));
-    Label2->setText(lt(330) + QLatin1Char(' ') + QString::number(records));
-    Label1->adjustSize();
-    Label2->adjustSize();
+    setCountLabels(lt(329) + QLatin1Char(' ') + QString::number(rows), lt(330) + QLatin1Char(' ') + QString::number(records));
 }
 
 void THlavni::createDataStore()
