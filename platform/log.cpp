@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace platform {
@@ -10,7 +11,16 @@ QString logPath;
 LogSink sink;
 } // namespace
 
-void setLogFile(const QString& path) { logPath = path; }
+void setLogFile(const QString& path)
+{
+    // A log that has grown past its limit starts afresh; the previous one is kept once.
+    constexpr qint64 limit = 1024 * 1024;
+    if (!path.isEmpty() && QFileInfo(path).size() > limit) {
+        QFile::remove(path + QStringLiteral(".old"));
+        QFile::rename(path, path + QStringLiteral(".old"));
+    }
+    logPath = path;
+}
 
 void logLine(const QString& line)
 {

@@ -8,6 +8,7 @@
 
 namespace platform {
 
+// Appends every line to path from now on; a file above 1 MiB is first moved to path.old.
 void setLogFile(const QString& path);
 void logLine(const QString& line);
 

@@ -116,6 +116,9 @@ int ProgramMain(int argc, char** argv)
         return kExitAlreadyRunning;
     }
 
+    // Only the running copy writes the log beside its configuration.
+    platform::setLogFile(ctx.programFolder + QStringLiteral("OXAWIN1.log"));
+
     int rc = 0;
     {
         auto Hlavni = std::make_unique<THlavni>(ctx, QCoreApplication::arguments().mid(1));

@@ -90,6 +90,8 @@ TEST_F(ProgramProcess, StartsAndSavesItsConfigurationWhenAskedToEnd)
     const QByteArray cfg = readFile(tmp.file("OXA1WIN.CFG"));
     EXPECT_TRUE(cfg.startsWith((tmp.folder() + "DATA/\r\nOXA1DEMO.DB1\r\n").toUtf8())) << cfg.toStdString();
     EXPECT_TRUE(cfg.endsWith("\r\n0\r\n1\r\n0\r\n1\r\n1\r\n"));
+    // What went to standard error is also in the log beside the configuration.
+    EXPECT_TRUE(readFile(tmp.file("OXAWIN1.log")).contains("the start tick opens the data file"));
 
     // The second start reads it without a message.
     Program again(tmp.path());
