@@ -6,6 +6,7 @@
 #include "device/time_table.h"
 #include "device_fixture.h"
 #include "pinned_clock.h"
+#include "scripted_device.h"
 #include "platform/clock.h"
 #include "support/test_support.h"
 
@@ -610,42 +611,6 @@ TEST_F(CommandTest, TheEraseIsThreeRawBytesWithoutAnExchange)
     EXPECT_TRUE(dialogs_.messages().isEmpty());
 }
 
-// A port whose writes take fewer bytes than asked, or that reports line errors.
-class FaultyPort final : public platform::SerialDevice {
-public:
-    int takes = 3;
-    std::uint16_t lineErrors = 0;
-    std::vector<std::uint8_t> written;
-
-    bool getState(platform::CommState& s) override
-    {
-        s = state_;
-        return true;
-    }
-    bool setState(const platform::CommState& s) override
-    {
-        state_ = s;
-        return true;
-    }
-    int write(const std::uint8_t* b, int n) override
-    {
-        const int k = std::min(n, takes);
-        written.insert(written.end(), b, b + k);
-        return k;
-    }
-    int read(std::uint8_t*, int) override { return 0; }
-    int available() override { return 0; }
-    int outputPending() override { return 0; }
-    void waitInput(std::uint32_t ms) override { platform::appClock().sleepMs(ms); }
-    bool flush(int) override { return true; }
-    std::uint16_t takeLineErrors() override { return std::exchange(lineErrors, 0); }
-    bool setDtr(bool) override { return true; }
-    QString lastError() const override { return {}; }
-
-private:
-    platform::CommState state_;
-};
-
 TEST_F(CommandTest, TheEraseFailsOnAShortWriteOrALineError)
 {
     struct Case {
@@ -655,21 +620,22 @@ TEST_F(CommandTest, TheEraseFailsOnAShortWriteOrALineError)
     } cases[] = {{3, 0, true}, {2, 0, false}, {3, platform::ceFrame, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.takes * 100 + c.lineErrors);
-        FaultyPort* port = nullptr;
+        // A port whose writes take fewer bytes than asked, or that reports line errors.
+        auto port = std::make_shared<testsupport::ScriptedDevice>();
+        port->writeLimit = c.takes;
+        port->lineErrors = c.lineErrors;
         const platform::SerialOpener old = platform::setSerialOpener([&](const QString&, const QString&, int& result) {
             result = 0;
-            auto p = std::make_unique<FaultyPort>();
-            p->takes = c.takes;
-            p->lineErrors = c.lineErrors;
-            port = p.get();
-            return p;
+            return std::make_unique<testsupport::Forward>(port);
         });
         ovlcom1 link;
         ASSERT_TRUE(OpenSerialPort(link.PortId, 1, LinkBaudRate));
         EXPECT_EQ(link.EraseReader(), c.result);
-        ASSERT_NE(port, nullptr);
         const std::vector<std::uint8_t> erase{0x01, 0x0D, 0xF2};
-        EXPECT_EQ(port->written, std::vector<std::uint8_t>(erase.begin(), erase.begin() + c.takes));
+        std::vector<std::uint8_t> written;
+        for (const auto& w : port->writes)
+            written.insert(written.end(), w.begin(), w.end());
+        EXPECT_EQ(written, std::vector<std::uint8_t>(erase.begin(), erase.begin() + c.takes));
         CloseSerialPort(link.PortId);
         platform::setSerialOpener(old);
     }
