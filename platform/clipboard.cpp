@@ -13,6 +13,11 @@ ClipboardSink& sink()
     static ClipboardSink s;
     return s;
 }
+ClipboardImageSink& imageSink()
+{
+    static ClipboardImageSink s;
+    return s;
+}
 } // namespace
 
 void setClipboardText(const QString& text)
@@ -32,6 +37,26 @@ ClipboardSink setClipboardSink(ClipboardSink s)
 {
     ClipboardSink old = std::move(sink());
     sink() = std::move(s);
+    return old;
+}
+
+void setClipboardImage(const QImage& image)
+{
+    if (imageSink()) {
+        imageSink()(image);
+        return;
+    }
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::clipboard()->setImage(image);
+        return;
+    }
+    logLine(QStringLiteral("No desktop: a picture of %1 x %2 was not put on the clipboard").arg(image.width()).arg(image.height()));
+}
+
+ClipboardImageSink setClipboardImageSink(ClipboardImageSink s)
+{
+    ClipboardImageSink old = std::move(imageSink());
+    imageSink() = std::move(s);
     return old;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The clipboard of the desktop, for texts the program hands to other programs.
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -12,5 +13,11 @@ void setClipboardText(const QString& text);
 // Tests take the texts themselves; returns the previous sink (empty: the desktop).
 using ClipboardSink = std::function<void(const QString&)>;
 ClipboardSink setClipboardSink(ClipboardSink sink);
+
+// Puts a picture on the clipboard, the same way.
+void setClipboardImage(const QImage& image);
+// Tests take the pictures themselves; returns the previous sink (empty: the desktop).
+using ClipboardImageSink = std::function<void(const QImage&)>;
+ClipboardImageSink setClipboardImageSink(ClipboardImageSink sink);
 
 } // namespace platform

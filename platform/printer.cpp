@@ -50,6 +50,36 @@ QPrinter& sharedPrinter()
 
 void setPrintToPdf(const QString& path) { pdfPath() = path; }
 
+namespace {
+// Points the shared printer at the PDF or the chosen printer and begins painting on it.
+bool openPrinter(QPainter& painter, const QString& documentName, const QMarginsF& margins, QString& error)
+{
+    QPrinter& printer = sharedPrinter();
+    const QString pdf = pdfPath();
+    if (!pdf.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    } else {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setOutputFileName(QString());
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            error = QStringLiteral("No printer is installed.");
+            logLine(QStringLiteral("Printing %1: %2").arg(documentName, error));
+            return false;
+        }
+    }
+    printer.setDocName(documentName);
+    printer.setPageMargins(margins, QPageLayout::Millimeter);
+    if (!painter.begin(&printer)) {
+        error = pdf.isEmpty() ? QStringLiteral("The printer %1 cannot print.").arg(printer.printerName())
+                              : QStringLiteral("The file %1 cannot be written.").arg(pdf);
+        logLine(QStringLiteral("Printing %1: %2").arg(documentName, error));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 void setPrintedLineObserver(PrintedLineObserver o) { observer() = std::move(o); }
 
 struct TextPrinter::State {
@@ -72,29 +102,10 @@ TextPrinter::~TextPrinter()
 
 bool TextPrinter::begin()
 {
-    QPrinter& printer = sharedPrinter();
-    const QString pdf = pdfPath();
-    if (!pdf.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-    } else {
-        printer.setOutputFormat(QPrinter::NativeFormat);
-        printer.setOutputFileName(QString());
-        if (QPrinterInfo::availablePrinters().isEmpty()) {
-            error_ = QStringLiteral("No printer is installed.");
-            logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
-            return false;
-        }
-    }
-    printer.setDocName(documentName_);
-    printer.setPageMargins(QMarginsF(MarginMillimetres, MarginMillimetres, MarginMillimetres, MarginMillimetres),
-                           QPageLayout::Millimeter);
-    if (!s_->painter.begin(&printer)) {
-        error_ = pdf.isEmpty() ? QStringLiteral("The printer %1 cannot print.").arg(printer.printerName())
-                               : QStringLiteral("The file %1 cannot be written.").arg(pdf);
-        logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
+    if (!openPrinter(s_->painter, documentName_, QMarginsF(MarginMillimetres, MarginMillimetres, MarginMillimetres,
+                                                           MarginMillimetres), error_))
         return false;
-    }
+    QPrinter& printer = sharedPrinter();
     s_->open = true;
     s_->normal = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     s_->normal.setPointSize(FontPointSize);
@@ -125,6 +136,59 @@ void TextPrinter::writeLine(const QString& text, bool bold)
 }
 
 bool TextPrinter::end()
+{
+    if (!s_->open)
+        return false;
+    s_->open = false;
+    if (!s_->painter.end()) {
+        error_ = QStringLiteral("The pages could not be finished.");
+        logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
+        return false;
+    }
+    return true;
+}
+
+struct PagePrinter::State {
+    QPainter painter;
+    bool open = false;
+};
+
+PagePrinter::PagePrinter(const QString& documentName) : s_(std::make_unique<State>()), documentName_(documentName) {}
+
+PagePrinter::~PagePrinter()
+{
+    if (s_->open)
+        end();
+}
+
+bool PagePrinter::begin()
+{
+    // The printable area the printer itself allows, as the old canvas had it.
+    if (!openPrinter(s_->painter, documentName_, QMarginsF(0, 0, 0, 0), error_))
+        return false;
+    s_->open = true;
+    return true;
+}
+
+QPainter& PagePrinter::painter() { return s_->painter; }
+int PagePrinter::pageWidth() const { return sharedPrinter().width(); }
+int PagePrinter::pageHeight() const { return sharedPrinter().height(); }
+int PagePrinter::resolution() const { return sharedPrinter().resolution(); }
+bool PagePrinter::isOpen() const { return s_->open; }
+
+bool PagePrinter::newPage()
+{
+    if (!s_->open)
+        return false;
+    if (!sharedPrinter().newPage()) {
+        error_ = QStringLiteral("The printer refused a new page.");
+        logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
+        return false;
+    }
+    return true;
+}
+
+bool PagePrinter::end()
 {
     if (!s_->open)
         return false;

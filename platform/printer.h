@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
 class QPrinter;
 
 namespace platform {
@@ -38,6 +39,39 @@ public:
     void writeLine(const QString& text, bool bold = false);
     // Ends the document; false when the pages could not be finished.
     bool end();
+    QString errorText() const { return error_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+    QString documentName_;
+    QString error_;
+};
+
+// The printer as a canvas for drawings and grids: pages of the printer's whole printable
+// area in its own pixels. The caller draws with painter(), starts pages with newPage()
+// and ends with end(); a PDF when one is named, as for TextPrinter.
+class PagePrinter {
+public:
+    explicit PagePrinter(const QString& documentName);
+    // Ends the document when it is still open, whatever happened before.
+    ~PagePrinter();
+    PagePrinter(const PagePrinter&) = delete;
+    PagePrinter& operator=(const PagePrinter&) = delete;
+
+    // Opens the printer; false (and errorText()) when it cannot print.
+    bool begin();
+    QPainter& painter();
+    // The page's printable width and height in device pixels (the old PageWidth and
+    // PageHeight), and the device's resolution in dots per inch.
+    int pageWidth() const;
+    int pageHeight() const;
+    int resolution() const;
+    // A new, empty page; false when the printer refused it.
+    bool newPage();
+    // Ends the document; false when the pages could not be finished.
+    bool end();
+    bool isOpen() const;
     QString errorText() const { return error_; }
 
 private:

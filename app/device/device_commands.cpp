@@ -6,9 +6,10 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/serial_port.h"
-#include "shell/calendar.h"
-#include "shell/language_texts.h"
-#include "shell/message_box.h"
+#include "core/calendar.h"
+#include "core/number_text.h"
+#include "core/language_texts.h"
+#include "core/message_box.h"
 #include "store/data_record.h"
 
 namespace {
@@ -65,10 +66,7 @@ QString BcdText(const FrameBytes& f, int first, int count)
 // Right-aligned in two characters.
 QString Width2(int v) { return QString::number(v).rightJustified(2, QLatin1Char(' ')); }
 
-QString Fixed(double v, int width, int decimals)
-{
-    return QString::number(v, 'f', decimals).rightJustified(width, QLatin1Char(' '));
-}
+QString Fixed(double v, int width, int decimals) { return FormatReal(v, width, decimals); }
 
 QString PlainDate(int day, int month, int year)
 {

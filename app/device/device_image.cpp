@@ -1,7 +1,7 @@
 #include "device/device_image.h"
 
 #include "device/frame_exchange.h"
-#include "shell/calendar.h"
+#include "core/calendar.h"
 
 std::uint8_t DeviceLeapFlag = 0;
 

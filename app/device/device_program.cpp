@@ -6,8 +6,7 @@
 #include "device/sprcasu_window.h"
 #include "device/time_table_checks.h"
 #include "platform/log.h"
-#include "shell/app_context.h"
-#include "shell/later_forms.h"
+#include "core/app_context.h"
 
 #include <QAction>
 #include <QLabel>
@@ -51,24 +50,17 @@ DevicePart::DevicePart(AppContext& ctx, QWidget* mainWindow) : ctx_(ctx), mainWi
     seams.dstTable = checks_.get();
     seams.timeTable = ctx_.timeTable;
     seams.entryWindow = entry_.get();
+    // The evaluation part shows what the visualisation decoded.
     seams.setShownRecord = [&ctx](DataRecord* r) {
-        if (Tvisual1* v = ctx.windows.visual1)
-            v->ShownRecord = r;
+        if (ctx.services.setShownRecord)
+            ctx.services.setShownRecord(r);
     };
     seams.setTableRecord = [&ctx](DataRecord* r) {
-        if (Tvistab* t = ctx.windows.vistab)
-            t->TableRecord = r;
+        if (ctx.services.setTableRecord)
+            ctx.services.setTableRecord(r);
     };
-    seams.hasShownRecord = [&ctx] { return ctx.windows.visual1 && ctx.windows.visual1->ShownRecord; };
-    seams.showDeviceView = [&ctx] {
-        Tvisual1* v = ctx.windows.visual1;
-        if (!v)
-            return;
-        v->DeviceViewFlag = 1;
-        v->Iddal1->setVisible(false);
-        v->Idpred1->setVisible(false);
-        v->show();
-    };
+    seams.hasShownRecord = [&ctx] { return ctx.services.graphHasRecord && ctx.services.graphHasRecord(); };
+    seams.showDeviceView = [&ctx] { CallIfSet(ctx.services.showDeviceView); };
     ops_ = std::make_unique<DeviceOperations>(ctx_, std::move(seams));
 
     AppServices& s = ctx_.services;

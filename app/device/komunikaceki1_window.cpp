@@ -4,8 +4,8 @@
 #include "platform/file_util.h"
 #include "platform/log.h"
 #include "platform/printer.h"
-#include "shell/language_texts.h"
-#include "shell/message_box.h"
+#include "core/language_texts.h"
+#include "core/message_box.h"
 
 #include <QCloseEvent>
 #include <QDir>

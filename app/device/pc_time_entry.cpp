@@ -2,9 +2,9 @@
 
 #include "platform/clock.h"
 #include "platform/log.h"
-#include "shell/calendar.h"
-#include "shell/language_texts.h"
-#include "shell/message_box.h"
+#include "core/calendar.h"
+#include "core/language_texts.h"
+#include "core/message_box.h"
 
 #include <QDate>
 #include <cerrno>

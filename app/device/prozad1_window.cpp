@@ -1,7 +1,7 @@
 #include "device/prozad1_window.h"
 
 #include "platform/clock.h"
-#include "shell/language_texts.h"
+#include "core/language_texts.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "device/read_time_corrections.h"
 
-#include "shell/calendar.h"
-#include "shell/language_texts.h"
-#include "shell/message_box.h"
+#include "core/calendar.h"
+#include "core/language_texts.h"
+#include "core/message_box.h"
 
 #include <array>
 #include <vector>

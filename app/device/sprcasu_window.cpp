@@ -1,8 +1,8 @@
 #include "device/sprcasu_window.h"
 
 #include "platform/clock.h"
-#include "shell/app_context.h"
-#include "shell/language_texts.h"
+#include "core/app_context.h"
+#include "core/language_texts.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "device/time_management.h"
 
 #include "platform/log.h"
-#include "shell/language_texts.h"
-#include "shell/message_box.h"
+#include "core/language_texts.h"
+#include "core/message_box.h"
 
 #include <limits>
 

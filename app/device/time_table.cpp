@@ -2,8 +2,8 @@
 
 #include "platform/clock.h"
 #include "platform/log.h"
-#include "shell/language_texts.h"
-#include "shell/message_box.h"
+#include "core/language_texts.h"
+#include "core/message_box.h"
 
 #include <QFile>
 

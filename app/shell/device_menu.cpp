@@ -1,8 +1,8 @@
 #include "shell/device_menu.h"
 
-#include "shell/app_context.h"
-#include "shell/language_texts.h"
-#include "shell/message_box.h"
+#include "core/app_context.h"
+#include "core/language_texts.h"
+#include "core/message_box.h"
 #include "shell/start_tick.h"
 
 void ShowCommunicationWindow(AppContext& ctx, const QString& caption, const QString& label)

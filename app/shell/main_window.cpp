@@ -1,13 +1,21 @@
 #include "shell/main_window.h"
 
-#include "shell/app_context.h"
-#include "shell/calendar.h"
-#include "shell/configuration.h"
+#include "core/app_context.h"
+#include "core/calendar.h"
+#include "core/configuration.h"
 #include "shell/device_menu.h"
-#include "shell/language_texts.h"
-#include "shell/later_forms.h"
+#include "core/language_texts.h"
+#include "device/prozad1_window.h"
+#include "device/sprcasu_window.h"
+#include "evaluation/opravy001_window.h"
+#include "evaluation/vistab_window.h"
+#include "evaluation/visual1_window.h"
+#include "reports/sdruzvyb1_window.h"
+#include "stations/sdruzeni01_window.h"
+#include "store/ident001_window.h"
+#include "store/uvod001_window.h"
 #include "shell/main_layout.h"
-#include "shell/message_box.h"
+#include "core/message_box.h"
 #include "shell/pictures.h"
 #include "shell/progress_window.h"
 #include "shell/start_picture_window.h"
@@ -367,10 +375,7 @@ namespace {
 void deviceMenu(AppContext& ctx, THlavni& w, DeviceMenuItem item)
 {
     DeviceMenuHooks hooks;
-    hooks.closeGraph = [&ctx] {
-        if (ctx.windows.visual1 && ctx.windows.visual1->isVisible())
-            ctx.windows.visual1->close();
-    };
+    hooks.closeGraph = [&ctx] { CallIfSet(ctx.services.closeGraph); };
     hooks.showCounts = [&w] { w.ShowCounts(); };
     RunDeviceMenuItem(ctx, item, hooks);
 }

@@ -1,8 +1,8 @@
 #include "shell/md_dialog.h"
 
 #include "platform/dialogs.h"
-#include "shell/app_context.h"
-#include "shell/language_texts.h"
+#include "core/app_context.h"
+#include "core/language_texts.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #pragma once
 // TMD, the program's message window: the lines of a message beside the icon of its kind,
 // and the buttons of its button set, laid out by LayoutMessage.
-#include "shell/message_layout.h"
+#include "core/message_layout.h"
 
 #include <QDialog>
 #include <array>

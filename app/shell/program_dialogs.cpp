@@ -1,9 +1,9 @@
 #include "shell/program_dialogs.h"
 
 #include "platform/log.h"
-#include "shell/app_context.h"
+#include "core/app_context.h"
 #include "shell/md_dialog.h"
-#include "shell/message_layout.h"
+#include "core/message_layout.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,13 +1,22 @@
 #include "shell/program_main.h"
 
 #include "device/device_program.h"
+#include "evaluation/evaluation_part.h"
 #include "platform/log.h"
-#include "shell/app_context.h"
-#include "shell/command_line.h"
-#include "shell/later_forms.h"
+#include "core/app_context.h"
+#include "core/command_line.h"
+#include "device/prozad1_window.h"
+#include "device/sprcasu_window.h"
+#include "evaluation/opravy001_window.h"
+#include "evaluation/vistab_window.h"
+#include "evaluation/visual1_window.h"
+#include "reports/sdruzvyb1_window.h"
+#include "stations/sdruzeni01_window.h"
+#include "store/ident001_window.h"
+#include "store/uvod001_window.h"
 #include "shell/main_window.h"
 #include "shell/md_dialog.h"
-#include "shell/message_box.h"
+#include "core/message_box.h"
 #include "shell/program_dialogs.h"
 #include "shell/progress_window.h"
 #include "shell/single_instance.h"
@@ -152,6 +161,7 @@ int ProgramMain(int argc, char** argv)
         ctx.windows.sdruzvyb1 = sdruzvyb1.get();
         // The device operations, with the windows they use; they go before the windows.
         auto devicePart = std::make_unique<DevicePart>(ctx, Hlavni.get());
+        auto evaluationPart = std::make_unique<EvaluationPart>(ctx);
 
         if (!ctx.services.showDataFileWindow)
             ctx.services.showDataFileWindow = [&ctx](int mode) {
@@ -172,6 +182,7 @@ int ProgramMain(int argc, char** argv)
 
         // Nothing is asked any more; the windows go in the reverse order of their creation.
         ctx.quitRequested = true;
+        evaluationPart.reset();
         devicePart.reset();
         ctx.services = {};
         ctx.windows.MD = nullptr;

@@ -1,7 +1,7 @@
 #include "shell/progress_window.h"
 
-#include "shell/app_context.h"
-#include "shell/language_texts.h"
+#include "core/app_context.h"
+#include "core/language_texts.h"
 #include "store/index_store.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "shell/start_tick.h"
 
 #include "platform/log.h"
-#include "shell/app_context.h"
+#include "core/app_context.h"
 #include "shell/device_menu.h"
-#include "shell/language_texts.h"
-#include "shell/message_box.h"
+#include "core/language_texts.h"
+#include "core/message_box.h"
 
 namespace {
 

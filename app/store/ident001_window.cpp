@@ -1,7 +1,7 @@
 #include "store/ident001_window.h"
 
-#include "shell/app_context.h"
-#include "shell/language_texts.h"
+#include "core/app_context.h"
+#include "core/language_texts.h"
 
 #include <QFont>
 #include <QGridLayout>

@@ -3,8 +3,8 @@
 #include "store/index_store.h"
 
 #include "platform/dialogs.h"
-#include "shell/language_texts.h"
-#include "shell/message_box.h"
+#include "core/language_texts.h"
+#include "core/message_box.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -8,8 +8,10 @@
 #include "operations_fixture.h"
 #include "platform/cp1250.h"
 #include "platform/printer.h"
-#include "shell/command_line.h"
-#include "shell/later_forms.h"
+#include "core/command_line.h"
+#include "evaluation/evaluation_part.h"
+#include "evaluation/vistab_window.h"
+#include "evaluation/visual1_window.h"
 #include "shell/main_window.h"
 #include "store/ident001_window.h"
 #include "store/uvod001_window.h"
@@ -218,10 +220,12 @@ protected:
         t.setValue(dstfield::PcTime, QStringLiteral("T799"));
         EXPECT_TRUE(t.post());
         part = std::make_unique<DevicePart>(s.ctx, nullptr);
+        evaluation = std::make_unique<EvaluationPart>(s.ctx);
         s.dialogs.clear();
     }
     ~ProgramDeviceTest() override
     {
+        evaluation.reset();
         part.reset();
         EndSerialLink();
         platform::setSerialPortPath(QStringLiteral("COM1"), {});
@@ -244,6 +248,7 @@ protected:
     std::unique_ptr<Tvisual1> visual1;
     std::unique_ptr<Tvistab> vistab;
     std::unique_ptr<DevicePart> part;
+    std::unique_ptr<EvaluationPart> evaluation;
     std::unique_ptr<oxasim::Simulator> sim;
 };
 

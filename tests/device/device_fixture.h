@@ -7,7 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/log.h"
 #include "platform/serial_port.h"
-#include "shell/language_texts.h"
+#include "core/language_texts.h"
 #include "support/numbered_texts.h"
 #include "sim/simulator.h"
 

@@ -5,8 +5,8 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "shell/app_context.h"
-#include "shell/language_texts.h"
+#include "core/app_context.h"
+#include "core/language_texts.h"
 #include "support/numbered_texts.h"
 #include "support/test_support.h"
 

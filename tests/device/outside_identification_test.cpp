@@ -2,7 +2,7 @@
 // looked up before it is called, its answer read within its buffer.
 #include "device/outside_identification.h"
 #include "platform/dialogs.h"
-#include "shell/language_texts.h"
+#include "core/language_texts.h"
 #include "support/numbered_texts.h"
 #include "support/test_support.h"
 

@@ -3,7 +3,7 @@
 #include "fake_time_table.h"
 #include "image_builder.h"
 #include "platform/dialogs.h"
-#include "shell/language_texts.h"
+#include "core/language_texts.h"
 #include "support/numbered_texts.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "shell/language_texts.h"
+#include "core/language_texts.h"
 #include "support/numbered_texts.h"
 #include "support/test_support.h"
 

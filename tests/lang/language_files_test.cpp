@@ -4,7 +4,7 @@
 #include "lang/source_scan.h"
 #include "lang/text_table.h"
 #include "platform/cp1250.h"
-#include "shell/language_texts.h"
+#include "core/language_texts.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 namespace {
 
 // What the build writes must be what the program reads: its count of texts and its
-// marker line (shell/language_texts.h).
+// marker line (core/language_texts.h).
 constexpr int kTextsUsed = kLanguageTextCount;
 constexpr int kMarkerLine = kCroatianMarkerLine;
 
@@ -28,7 +28,7 @@ constexpr std::array<FileOf, lang::kLanguageCount> kFiles = {
     FileOf{lang::Czech, "oxa1cz.txz"}, FileOf{lang::English, "oxa1an.txz"}, FileOf{lang::Croatian, "tavracr.txz"}};
 
 // The files that implement lt and ltSeq, relative to app/.
-const QStringList kReaderFiles = {QStringLiteral("shell/language_texts.h"), QStringLiteral("shell/language_texts.cpp")};
+const QStringList kReaderFiles = {QStringLiteral("core/language_texts.h"), QStringLiteral("core/language_texts.cpp")};
 
 class LanguageFiles : public ::testing::Test {
 protected:

@@ -1,12 +1,15 @@
 #include "shell/main_window.h"
 
-#include "shell/app_context.h"
-#include "shell/calendar.h"
-#include "shell/configuration.h"
+#include "core/app_context.h"
+#include "core/calendar.h"
+#include "core/configuration.h"
 #include "store/index_store.h"
-#include "shell/later_forms.h"
+#include "device/prozad1_window.h"
+#include "device/sprcasu_window.h"
+#include "evaluation/evaluation_part.h"
+#include "evaluation/visual1_window.h"
 #include "shell/start_picture_window.h"
-#include "shell_fixtures.h"
+#include "support/shell_fixtures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -293,6 +296,7 @@ TEST_F(MainWindowTest, TheAmmeterItemsRunTheirOperations)
     s.visualiseDeviceData = [&] { calls << "visualise"; };
     s.setDeviceLcdStepping = [&] { calls << "stepping"; };
     // The graph window is closed before a read.
+    EvaluationPart evaluation(ctx);
     ctx.windows.visual1->show();
     w->item("CTENIZOXA1")->trigger();
     EXPECT_FALSE(ctx.windows.visual1->isVisible());

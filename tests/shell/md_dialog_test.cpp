@@ -1,8 +1,8 @@
 #include "shell/md_dialog.h"
 
-#include "shell/app_context.h"
+#include "core/app_context.h"
 #include "shell/program_dialogs.h"
-#include "shell_fixtures.h"
+#include "support/shell_fixtures.h"
 
 #include <QApplication>
 #include <QLabel>

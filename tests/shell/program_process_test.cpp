@@ -2,7 +2,7 @@
 // folder of its own. Questions go to standard error and get their safe answers.
 #include "shell/program_main.h"
 
-#include "shell_fixtures.h"
+#include "support/shell_fixtures.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

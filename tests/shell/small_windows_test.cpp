@@ -1,8 +1,8 @@
 #include "shell/progress_window.h"
 #include "shell/start_picture_window.h"
 
-#include "shell/app_context.h"
-#include "shell_fixtures.h"
+#include "core/app_context.h"
+#include "support/shell_fixtures.h"
 
 #include <QLabel>
 #include <QPointer>

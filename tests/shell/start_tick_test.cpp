@@ -1,7 +1,7 @@
 #include "shell/start_tick.h"
 
-#include "shell/app_context.h"
-#include "shell_fixtures.h"
+#include "core/app_context.h"
+#include "support/shell_fixtures.h"
 
 using namespace platform;
 

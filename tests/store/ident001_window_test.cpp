@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "shell/app_context.h"
+#include "core/app_context.h"
 #include "support/test_support.h"
 
 #include <QLabel>

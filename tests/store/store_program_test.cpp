@@ -6,9 +6,9 @@
 #include "store_fixtures.h"
 
 #include "platform/dialogs.h"
-#include "shell/app_context.h"
-#include "shell/configuration.h"
-#include "shell/language_texts.h"
+#include "core/app_context.h"
+#include "core/configuration.h"
+#include "core/language_texts.h"
 #include "shell/main_window.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's language texts as "T<n>" (testsupport::numberedTexts), for tests that
 // link the program's rules.
-#include "shell/language_texts.h"
+#include "core/language_texts.h"
 #include "support/test_support.h"
 
 namespace testsupport {

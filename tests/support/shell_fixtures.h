@@ -4,7 +4,7 @@
 #include "platform/cp1250.h"
 #include "platform/dialogs.h"
 #include "platform/log.h"
-#include "shell/language_texts.h"
+#include "core/language_texts.h"
 #include "support/test_support.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "shell/calendar.h"
+#include "core/calendar.h"
 
 std::array<QString, 7> WeekdayNames = {
     QStringLiteral("Ned"), QStringLiteral("Pon"), QStringLiteral("Ute"), QStringLiteral("Str"),

@@ -1,8 +1,8 @@
-#include "shell/configuration.h"
+#include "core/configuration.h"
 
 #include "platform/file_util.h"
 #include "platform/typed_file.h"
-#include "shell_fixtures.h"
+#include "support/shell_fixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "shell/configuration.h"
+#include "core/configuration.h"
 
 #include "platform/cp1250.h"
 #include "platform/file_util.h"
 #include "platform/log.h"
 #include "platform/typed_file.h"
-#include "shell/language_texts.h"
-#include "shell/message_box.h"
+#include "core/language_texts.h"
+#include "core/message_box.h"
 #include "store/file_names.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "shell/message_layout.h"
+#include "core/message_layout.h"
 
-#include "shell/language_texts.h"
-#include "shell_fixtures.h"
+#include "core/language_texts.h"
+#include "support/shell_fixtures.h"
 
 #include <gtest/gtest.h>
 

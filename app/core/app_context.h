@@ -3,13 +3,14 @@
 // windows and the operations get them from here, passed explicitly, instead of reaching
 // for globals.
 #include "platform/log.h"
-#include "shell/command_line.h"
+#include "core/command_line.h"
 
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
+class DataRecord;
 class Tdataparam1;
 class dbfOXA;
 class hakuj;
@@ -61,10 +62,50 @@ struct AppServices {
     // The data-file window shown modally in an operation mode; the program block plugs
     // in the window it created.
     std::function<void(int operationMode)> showDataFileWindow;
+    // The data-file operations window in operation mode 1 to 4 with a record selection,
+    // shown and run as the main window's items ask (export and import modal; the text
+    // conversion and the purge shown, then run).
+    std::function<void(int operationMode, int recordSelection)> runDataFileOperation;
+    // The text conversion of the record shown in an evaluation window (selection 3).
+    std::function<void()> convertShownRecordToText;
+    // The data-file list (TSoubodat01), modal.
+    std::function<void()> showDataFileList;
+
+    // The identification register window (app/store).
+    std::function<void()> showRegisterEditPage;            // ZADANI,OPRAVA: page 0
+    std::function<void()> showRegisterBrowsePage;          // PROHLIZENI: page 1
+    std::function<void()> mergeRegisterFile;               // SDRUZIT
+    std::function<void()> purgeRegisterDiscarded;          // ODSTRANIT SMAZANE
+    // ZMENA IDENTIFIKACE: page 4 for the identification of the grid's row, modal.
+    std::function<void(const QString& identification)> showRegisterRenamePage;
+    // Page 0 for a serial number's valid row, modal; false when the register holds none.
+    std::function<bool(std::uint32_t serial)> showRegisterEntryOfSerial;
+    // Rewrites the identification of every record of the chain of oldId, then rebuilds
+    // the index table; false (after its message) when it did not happen.
+    std::function<bool(const QString& oldId, const QString& newId)> renameIdentification;
 
     // Evaluation (app/evaluation).
     std::function<bool()> graphHasRecord;                  // ShownRecord of visual1 set
     std::function<void()> showGraph;                       // shows visual1
+    std::function<void()> closeGraph;                      // closes visual1 when visible
+    // Iddal1/Idpred1 of visual1 shown (Listovani) or hidden.
+    std::function<void(bool)> setGraphIdentificationStepping;
+    // The record the evaluation window draws and the table lists (nullptr: none).
+    std::function<void(DataRecord*)> setShownRecord;
+    std::function<void(DataRecord*)> setTableRecord;
+    // visual1 shown as the view of a device read that is not stored.
+    std::function<void()> showDeviceView;
+    std::function<void()> showMeasuredValuesTable;         // Tvistab
+    std::function<void()> showTimeFlags;                   // TZVK1
+    std::function<void()> showStoredDataCorrection;        // Topravy001
+    // The parameters window (Tpara1), modal; also from the evaluation windows.
+    std::function<void()> showParameters;
+
+    // Stations and reports (app/stations, app/reports).
+    std::function<void()> showStationAggregation;          // sdruzeni01
+    std::function<void()> showTechnicalRecords;            // Ttechnickaevid
+    // A station report of a kind, through the pre-dialog or directly.
+    std::function<void(int kind, bool preDialog)> runStationReport;
 
     // Device communication (app/device).
     // Creates the communication window when needed, sets its caption and label, enables
@@ -72,11 +113,18 @@ struct AppServices {
     std::function<void(const QString& caption, const QString& label)> showCommunicationWindow;
     std::function<void()> resetDevice;                     // ResetDevice
     std::function<void()> readDeviceData;                  // ReadDeviceData
-    std::function<void()> readReaderData;                  // ReadReaderData
     std::function<void()> startControlMeasurement;         // StartControlMeasurement
     std::function<void()> readDeviceParameters;            // ReadDeviceParameters
     std::function<void()> visualiseDeviceData;             // VisualiseDeviceData
     std::function<void()> setDeviceLcdStepping;            // SetDeviceLcdStepping
+    std::function<void()> readReaderData;                  // ReadReaderData
+    std::function<void()> readReaderParameters;            // ReadReaderParameters
+    std::function<void()> setReaderParameters;             // SetReaderParameters
+    std::function<void()> eraseReaderData;                 // EraseReaderData
+    std::function<void()> importItronFile;                 // ImportItronFile
+    // The register's "COM": the serial number of the ammeter on the line, 0 when none
+    // answered or another kind of device did (after the link's own messages).
+    std::function<std::uint32_t()> readAmmeterSerial;
 };
 
 // Calls a hook or a service when it is set; an unset one does nothing.

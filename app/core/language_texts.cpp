@@ -1,10 +1,10 @@
-#include "shell/language_texts.h"
+#include "core/language_texts.h"
 
 #include "lang/croatian_marker.h"
 #include "platform/cp1250.h"
 #include "platform/dialogs.h"
 #include "platform/log.h"
-#include "shell/message_box.h"
+#include "core/message_box.h"
 #include "store/file_names.h"
 
 #include <QFile>

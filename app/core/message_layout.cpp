@@ -1,6 +1,6 @@
-#include "shell/message_layout.h"
+#include "core/message_layout.h"
 
-#include "shell/language_texts.h"
+#include "core/language_texts.h"
 
 #include <algorithm>
 #include <bit>

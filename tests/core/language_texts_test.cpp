@@ -1,7 +1,7 @@
-#include "shell/language_texts.h"
+#include "core/language_texts.h"
 
 #include "lang/croatian_marker.h"
-#include "shell_fixtures.h"
+#include "support/shell_fixtures.h"
 
 using namespace platform;
 using shelltest::languageFileBytes;
