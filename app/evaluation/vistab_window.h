@@ -13,6 +13,8 @@ class Tvistab : public EmptyForm {
 public:
     Tvistab(AppContext&, QWidget* owner = nullptr);
     void LoadMeasuredValuesTableTexts() {}
+    // Fills the table from TableRecord (the evaluation window calls it after each step).
+    void FillMeasuredValuesTable() {}
     // The record the table lists (the data file's current record), nullptr: none.
     DataRecord* TableRecord = nullptr;
 };
