@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tables on disk can be inspected with the sqlite3 shell
   sqlite3
+  # the technical records are read through shapelib's dBase functions
+  libshp-dev
   # setup expands the SZDD-compressed installer
   libmspack-dev
   # fonts metric-compatible with Arial and Courier, and a virtual display

@@ -2,6 +2,7 @@
 
 #include "device/device_program.h"
 #include "evaluation/evaluation_part.h"
+#include "stations/stations_part.h"
 #include "platform/log.h"
 #include "core/app_context.h"
 #include "core/command_line.h"
@@ -162,6 +163,7 @@ int ProgramMain(int argc, char** argv)
         // The device operations, with the windows they use; they go before the windows.
         auto devicePart = std::make_unique<DevicePart>(ctx, Hlavni.get());
         auto evaluationPart = std::make_unique<EvaluationPart>(ctx);
+        auto stationsPart = std::make_unique<StationsPart>(ctx, Hlavni.get());
 
         if (!ctx.services.showDataFileWindow)
             ctx.services.showDataFileWindow = [&ctx](int mode) {
@@ -182,6 +184,7 @@ int ProgramMain(int argc, char** argv)
 
         // Nothing is asked any more; the windows go in the reverse order of their creation.
         ctx.quitRequested = true;
+        stationsPart.reset();
         evaluationPart.reset();
         devicePart.reset();
         ctx.services = {};

@@ -56,3 +56,27 @@ TEST(Cp1250, CharactersOutsideTheCodePageBecomeQuestionMarks)
 }
 
 } // namespace
+
+#include "platform/cp852.h"
+
+namespace {
+
+TEST(Cp852, EveryByteMatchesTheSystemConverter)
+{
+    iconv_t cd = iconv_open("UTF-16LE", "CP852");
+    ASSERT_NE(cd, (iconv_t)-1);
+    for (int b = 0; b < 256; ++b) {
+        char in = static_cast<char>(b);
+        char16_t out[2] = {0, 0};
+        char* inp = &in;
+        char* outp = reinterpret_cast<char*>(out);
+        size_t inLeft = 1, outLeft = sizeof(out);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(iconv(cd, &inp, &inLeft, &outp, &outLeft), static_cast<size_t>(-1)) << b;
+        EXPECT_EQ(platform::cp852ToUnicode(static_cast<std::uint8_t>(b)), out[0]) << "byte " << b;
+    }
+    iconv_close(cd);
+    EXPECT_EQ(platform::fromCp852(QByteArray("\xAC\x9F\xA7\x85\xE7", 5)), QStringLiteral("ČčŽůš"));
+}
+
+} // namespace
