@@ -76,7 +76,7 @@ TEST(Cp852, EveryByteMatchesTheSystemConverter)
         EXPECT_EQ(platform::cp852ToUnicode(static_cast<std::uint8_t>(b)), out[0]) << "byte " << b;
     }
     iconv_close(cd);
-    EXPECT_EQ(platform::fromCp852(QByteArray("\xAC\x9F\xA7\x85\xE7", 5)), QStringLiteral("ČčŽůš"));
+    EXPECT_EQ(platform::fromCp852(QByteArray("\xAC\x9F\xA7\x85\xE7", 5)), QStringLiteral("Ččžůš"));
 }
 
 } // namespace
