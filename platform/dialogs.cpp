@@ -27,6 +27,11 @@ public:
         std::fprintf(stderr, "[save] %s (cancelled)\n", qPrintable(r.caption));
         return std::nullopt;
     }
+    bool printerSetup() override
+    {
+        std::fprintf(stderr, "[printer set-up] (cancelled)\n");
+        return false;
+    }
 };
 
 HeadlessDialogs headless;
@@ -67,6 +72,12 @@ ScriptedDialogs& ScriptedDialogs::answerInput(std::optional<QString> v)
 ScriptedDialogs& ScriptedDialogs::answerFile(std::optional<QString> v)
 {
     answers_.push_back({Queued::File, mrNone, !v, v.value_or(QString())});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerPrinterSetup(bool confirmed)
+{
+    answers_.push_back({Queued::PrinterSetup, confirmed ? mrOk : mrCancel, !confirmed, {}});
     return *this;
 }
 
@@ -115,6 +126,12 @@ std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogRequest& r)
 {
     shown_.push_back({Shown::Save, r.caption, 0, 0, {}, r.fileName});
     return takeText(Queued::File, QStringLiteral("save: ") + r.caption);
+}
+
+bool ScriptedDialogs::printerSetup()
+{
+    shown_.push_back({Shown::PrinterSetup, {}, 0, 0, {}, {}});
+    return takeText(Queued::PrinterSetup, QStringLiteral("printer set-up")).has_value();
 }
 
 QStringList ScriptedDialogs::messages() const

@@ -1,6 +1,6 @@
 #pragma once
 // The one seam through which the program asks the user anything: message boxes,
-// input boxes and file dialogs. The windowed program installs dialogs that show
+// input boxes, file dialogs and the printer set-up. The windowed program installs dialogs that show
 // windows; tests install ScriptedDialogs, state the answers and read back what was asked.
 #include <QString>
 #include <QStringList>
@@ -45,6 +45,9 @@ public:
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<QString> openFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> saveFileName(const FileDialogRequest& request) = 0;
+    // The system's printer set-up over sharedPrinter() (platform/printer.h); true when
+    // the user confirmed a choice.
+    virtual bool printerSetup() = 0;
 };
 
 // The answer to a question that cannot be shown: OK to a plain message, else "No" or
@@ -64,7 +67,7 @@ void setDialogs(UserDialogs* d);
 class ScriptedDialogs : public UserDialogs {
 public:
     struct Shown {
-        enum Sort { Message, Input, Open, Save } sort;
+        enum Sort { Message, Input, Open, Save, PrinterSetup } sort;
         QString text;       // message text, or the caption of an input box / file dialog
         int kind = 0;
         std::uint16_t buttons = 0;
@@ -78,6 +81,7 @@ public:
     ScriptedDialogs& answer(int modalResult);              // next message box
     ScriptedDialogs& answerInput(std::optional<QString> v); // next input box
     ScriptedDialogs& answerFile(std::optional<QString> v);  // next open or save dialog
+    ScriptedDialogs& answerPrinterSetup(bool confirmed);    // next printer set-up
     // Plain OK messages take mrOk without a queued answer when this is on (the default).
     void setAutoOk(bool on) { autoOk_ = on; }
 
@@ -85,6 +89,7 @@ public:
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
     std::optional<QString> openFileName(const FileDialogRequest& request) override;
     std::optional<QString> saveFileName(const FileDialogRequest& request) override;
+    bool printerSetup() override;
 
     const std::vector<Shown>& shown() const { return shown_; }
     QStringList messages() const;  // texts of the message boxes, in order
@@ -95,7 +100,7 @@ public:
 private:
     // A message box answer is a modal result, the others a text or, when cancelled, none.
     struct Queued {
-        enum { Message, Input, File } sort;
+        enum { Message, Input, File, PrinterSetup } sort;
         int result = mrNone;
         bool cancelled = false;
         QString text;

@@ -14,7 +14,9 @@
 #include "stations/sdruzeni01_window.h"
 #include "store/ident001_window.h"
 #include "store/uvod001_window.h"
+#include "shell/main_commands.h"
 #include "shell/main_layout.h"
+#include "shell/password_dialog.h"
 #include "core/message_box.h"
 #include "shell/pictures.h"
 #include "shell/progress_window.h"
@@ -25,7 +27,9 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHeaderView>
@@ -109,10 +113,61 @@ constexpr MenuEntry kMenu[] = {
 };
 constexpr int kCaptionRunCount = 54; // texts 254..307 caption the first 54 entries of kMenu
 
-// Items hidden (and some disabled) as designed; nothing shows them.
-constexpr const char* kHiddenItems[] = {"SMAZATVYRAZENE1", "DOPLNKOVEFUNKCE1", "DALSIFUNKCE1", "PRIPOJDATOVYSOUBOR1",
-                                        "SERVISNIFUNKCE1"};
+// Items hidden (and some disabled) as designed; only the service mode shows and enables them.
+constexpr const char* kHiddenItems[] = {"ITRON1",         "SMAZATVYRAZENE1",     "DOPLNKOVEFUNKCE1",
+                                        "DALSIFUNKCE1",   "PRIPOJDATOVYSOUBOR1", "SERVISNIFUNKCE1"};
 constexpr const char* kDisabledItems[] = {"SMAZATVYRAZENE1", "DOPLNKOVEFUNKCE1", "PRIPOJDATOVYSOUBOR1"};
+
+// The handler of each menu item that has one.
+struct ItemHandler {
+    const char* name;
+    void (THlavni::*handler)();
+};
+
+constexpr ItemHandler kHandlers[] = {
+    {"CTENIZOXA1", &THlavni::CTENIZOXA1Click},
+    {"RESETOXA1", &THlavni::RESETOXA1Click},
+    {"KONTROLNIMERENI1", &THlavni::KONTROLNIMERENI1Click},
+    {"PARAMETRYOXA1", &THlavni::PARAMETRYOXA1Click},
+    {"VIZUALIZACEDAT1", &THlavni::VIZUALIZACEDAT1Click},
+    {"KROKOVATOXA1", &THlavni::KROKOVATOXA1Click},
+    {"CTENIZECTECKY1", &THlavni::CTENIZECTECKY1Click},
+    {"PRECIST1", &THlavni::PRECIST1Click},
+    {"NASTAVIT1", &THlavni::NASTAVIT1Click},
+    {"SMAZANIDAT1", &THlavni::SMAZANIDAT1Click},
+    {"NACTENIDAT1", &THlavni::NACTENIDAT1Click},
+    {"NACATENI1", &THlavni::NACATENI1Click},
+    {"SOUBORDAT1", &THlavni::SOUBORDAT1Click},
+    {"ZMENAIDENTIFIKACE1", &THlavni::ZMENAIDENTIFIKACE1Click},
+    {"PREINDEXOVAT1", &THlavni::PREINDEXOVAT1Click},
+    {"VYMAZATVYRAZENE1", &THlavni::VYMAZATVYRAZENE1Click},
+    {"ZADANIOPRAVA1", &THlavni::ZADANIOPRAVA1Click},
+    {"PROHLIZENI1", &THlavni::PROHLIZENI1Click},
+    {"SDRUZIT1", &THlavni::SDRUZIT1Click},
+    {"SMAZATVYRAZENE1", &THlavni::SMAZATVYRAZENE1Click},
+    {"VSECHNYZAZNAMY1", &THlavni::VSECHNYZAZNAMY1Click},
+    {"JENOZNACENE1", &THlavni::JENOZNACENE1Click},
+    {"VSECHNYZAZNAMY2", &THlavni::VSECHNYZAZNAMY2Click},
+    {"JENOZNACENE2", &THlavni::JENOZNACENE2Click},
+    {"IDENTIFIKACI1", &THlavni::IDENTIFIKACI1Click},
+    {"IMPORTDAT1", &THlavni::IMPORTDAT1Click},
+    {"Poslednistav1", &THlavni::Poslednistav1Click},
+    {"Sdruzeni1", &THlavni::Sdruzeni1Click},
+    {"Vyberidentifikace1", &THlavni::Vyberidentifikace1Click},
+    {"Techickaevidence1", &THlavni::Techickaevidence1Click},
+    {"Listovani1", &THlavni::Listovani1Click},
+    {"Maxima11", &THlavni::Maxima11Click},
+    {"Zobrazit1", &THlavni::Zobrazit1Click},
+    {"Technickaevidence1", &THlavni::Technickaevidence1Click},
+    {"PRIPOJDATOVYSOUBOR1", &THlavni::PRIPOJDATOVYSOUBOR1Click},
+    {"SPRAVACASU1", &THlavni::SPRAVACASU1Click},
+    {"CASPOCITACE1", &THlavni::CASPOCITACE1Click},
+    {"PARAMETRY2", &THlavni::PARAMETRY2Click},
+    {"NASTAVENITISKARNY1", &THlavni::NASTAVENITISKARNY1Click},
+    {"SERVISNIFUNKCE1", &THlavni::SERVISNIFUNKCE1Click},
+    {"VERZEPROGRAMU1", &THlavni::VERZEPROGRAMU1Click},
+    {"KONEC1", &THlavni::KONEC1Click},
+};
 
 // The design of the window (outer size 549 x 320).
 constexpr int kGridWidth = 360;
@@ -195,16 +250,10 @@ THlavni::THlavni(AppContext& ctx, const QStringList& arguments) : ctx_(ctx)
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &THlavni::Timer1Timer);
 
-    connect(item(QStringLiteral("KONEC1")), &QAction::triggered, this, &THlavni::KONEC1Click);
-    connect(item(QStringLiteral("VERZEPROGRAMU1")), &QAction::triggered, this, &THlavni::VERZEPROGRAMU1Click);
-    connect(item(QStringLiteral("SPRAVACASU1")), &QAction::triggered, this, &THlavni::SPRAVACASU1Click);
-    connect(item(QStringLiteral("CASPOCITACE1")), &QAction::triggered, this, &THlavni::CASPOCITACE1Click);
-    connect(item(QStringLiteral("CTENIZOXA1")), &QAction::triggered, this, &THlavni::CTENIZOXA1Click);
-    connect(item(QStringLiteral("RESETOXA1")), &QAction::triggered, this, &THlavni::RESETOXA1Click);
-    connect(item(QStringLiteral("KONTROLNIMERENI1")), &QAction::triggered, this, &THlavni::KONTROLNIMERENI1Click);
-    connect(item(QStringLiteral("PARAMETRYOXA1")), &QAction::triggered, this, &THlavni::PARAMETRYOXA1Click);
-    connect(item(QStringLiteral("VIZUALIZACEDAT1")), &QAction::triggered, this, &THlavni::VIZUALIZACEDAT1Click);
-    connect(item(QStringLiteral("KROKOVATOXA1")), &QAction::triggered, this, &THlavni::KROKOVATOXA1Click);
+    connectHandlers();
+    DBGrid1->installEventFilter(this);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    Beep = [] { QApplication::beep(); };
 
     resize(549, 320);
     FormCreate(arguments);
@@ -257,6 +306,15 @@ void THlavni::buildMenu()
         items_.value(QLatin1String(name))->setEnabled(false);
 }
 
+void THlavni::connectHandlers()
+{
+    for (const ItemHandler& h : kHandlers) {
+        QAction* a = item(QLatin1String(h.name));
+        const auto handler = h.handler;
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    }
+}
+
 QAction* THlavni::item(const QString& name) const { return items_.value(name); }
 QMenu* THlavni::submenu(const QString& name) const { return submenus_.value(name); }
 
@@ -295,7 +353,6 @@ void THlavni::FormCreate(const QStringList& arguments)
 
     Label3->hide();
     Bevel1->hide();
-    item(QStringLiteral("ITRON1"))->setVisible(false);
 
     ApplyMainWindowTexts();
     FormResize();
@@ -326,6 +383,17 @@ void THlavni::ApplyMainWindowTexts()
         indexStore_->ApplyTexts();
 
     setCountLabels(lt(329) + QStringLiteral(" 0"), lt(330) + QStringLiteral(" 0"));
+    ApplyServiceMode();
+}
+
+void THlavni::ApplyServiceMode()
+{
+    const bool on = ctx_.serviceMode == 1;
+    for (const char* name : kHiddenItems)
+        items_.value(QLatin1String(name))->setVisible(on);
+    for (const char* name : kDisabledItems)
+        items_.value(QLatin1String(name))->setEnabled(on);
+    Panel1->setVisible(on);
 }
 
 void THlavni::ReloadLanguageTexts(std::uint8_t language, const std::function<void()>& alsoApply)
@@ -371,22 +439,156 @@ void THlavni::CASPOCITACE1Click()
         w->ShowModalPage(Tprozad1::ClockPage);
 }
 
-namespace {
-void deviceMenu(AppContext& ctx, THlavni& w, DeviceMenuItem item)
+void THlavni::deviceItem(DeviceMenuItem item)
 {
     DeviceMenuHooks hooks;
-    hooks.closeGraph = [&ctx] { CallIfSet(ctx.services.closeGraph); };
-    hooks.showCounts = [&w] { w.ShowCounts(); };
-    RunDeviceMenuItem(ctx, item, hooks);
+    hooks.closeGraph = [this] { CallIfSet(ctx_.services.closeGraph); };
+    hooks.showCounts = [this] { ShowCounts(); };
+    RunDeviceMenuItem(ctx_, item, hooks);
 }
-} // namespace
 
-void THlavni::CTENIZOXA1Click() { deviceMenu(ctx_, *this, DeviceMenuItem::ReadData); }
-void THlavni::RESETOXA1Click() { deviceMenu(ctx_, *this, DeviceMenuItem::Reset); }
-void THlavni::KONTROLNIMERENI1Click() { deviceMenu(ctx_, *this, DeviceMenuItem::ControlMeasurement); }
-void THlavni::PARAMETRYOXA1Click() { deviceMenu(ctx_, *this, DeviceMenuItem::Parameters); }
-void THlavni::VIZUALIZACEDAT1Click() { deviceMenu(ctx_, *this, DeviceMenuItem::Visualise); }
-void THlavni::KROKOVATOXA1Click() { deviceMenu(ctx_, *this, DeviceMenuItem::LcdStepping); }
+void THlavni::CTENIZOXA1Click() { deviceItem(DeviceMenuItem::ReadData); }
+void THlavni::RESETOXA1Click() { deviceItem(DeviceMenuItem::Reset); }
+void THlavni::KONTROLNIMERENI1Click() { deviceItem(DeviceMenuItem::ControlMeasurement); }
+void THlavni::PARAMETRYOXA1Click() { deviceItem(DeviceMenuItem::Parameters); }
+void THlavni::VIZUALIZACEDAT1Click() { deviceItem(DeviceMenuItem::Visualise); }
+void THlavni::KROKOVATOXA1Click() { deviceItem(DeviceMenuItem::LcdStepping); }
+void THlavni::CTENIZECTECKY1Click() { deviceItem(DeviceMenuItem::ReaderReadData); }
+void THlavni::PRECIST1Click() { deviceItem(DeviceMenuItem::ReaderReadParameters); }
+void THlavni::NASTAVIT1Click() { deviceItem(DeviceMenuItem::ReaderSetParameters); }
+void THlavni::SMAZANIDAT1Click() { deviceItem(DeviceMenuItem::ReaderErase); }
+void THlavni::NACTENIDAT1Click() { deviceItem(DeviceMenuItem::ItronImport); }
+
+void THlavni::NACATENI1Click() { RunGraphCommand(ctx_); }
+
+void THlavni::SOUBORDAT1Click() { indexStore_->SOUBORDAT1Click(); }
+
+void THlavni::ZMENAIDENTIFIKACE1Click() { RunRenameIdentificationCommand(ctx_, selectedIdentification()); }
+
+void THlavni::PREINDEXOVAT1Click()
+{
+    indexStore_->PREINDEXOVAT1Click([this] {
+        if (ctx_.services.showDataFileWindow)
+            ctx_.services.showDataFileWindow(0);
+    });
+}
+
+void THlavni::dataFileOperation(int mode, int selection)
+{
+    if (ctx_.services.runDataFileOperation)
+        ctx_.services.runDataFileOperation(mode, selection);
+    else
+        platform::logLine(QStringLiteral("The data-file operations are not part of this build"));
+}
+
+void THlavni::VYMAZATVYRAZENE1Click() { dataFileOperation(4, 0); }
+void THlavni::VSECHNYZAZNAMY1Click() { dataFileOperation(1, 0); }
+void THlavni::JENOZNACENE1Click()
+{
+    if (MarkedRecordStep(ctx_))
+        dataFileOperation(1, 1);
+}
+void THlavni::VSECHNYZAZNAMY2Click() { dataFileOperation(2, 0); }
+void THlavni::JENOZNACENE2Click()
+{
+    if (MarkedRecordStep(ctx_))
+        dataFileOperation(2, 1);
+}
+void THlavni::IDENTIFIKACI1Click() { dataFileOperation(2, 2); }
+void THlavni::IMPORTDAT1Click() { dataFileOperation(3, 0); }
+
+void THlavni::ZADANIOPRAVA1Click() { RunService(ctx_.services.showRegisterEditPage, "The register's edit page"); }
+void THlavni::PROHLIZENI1Click() { RunService(ctx_.services.showRegisterBrowsePage, "The register's browse page"); }
+void THlavni::SDRUZIT1Click() { RunService(ctx_.services.mergeRegisterFile, "The register merge"); }
+void THlavni::SMAZATVYRAZENE1Click() { RunService(ctx_.services.purgeRegisterDiscarded, "The register purge"); }
+
+void THlavni::Poslednistav1Click()
+{
+    if (!ctx_.services.isDataFileOpen || !ctx_.services.isDataFileOpen()) {
+        CallIfSet(Beep);
+        return;
+    }
+    if (ctx_.services.runStationReport)
+        ctx_.services.runStationReport(0, false);
+    else
+        platform::logLine(QStringLiteral("The station reports are not part of this build"));
+}
+
+void THlavni::Maxima11Click()
+{
+    if (ctx_.services.runStationReport)
+        ctx_.services.runStationReport(1, false);
+    else
+        platform::logLine(QStringLiteral("The station reports are not part of this build"));
+}
+
+void THlavni::Sdruzeni1Click() { RunService(ctx_.services.showStationAggregation, "The station aggregation"); }
+void THlavni::Techickaevidence1Click() { RunService(ctx_.services.showTechnicalRecords, "The technical records"); }
+
+void THlavni::Listovani1Click()
+{
+    RunGraphSteppingCommand(ctx_, [this] {
+        platform::Table& t = indexStore_->indexTable();
+        if (t.isOpen())
+            t.first();
+    });
+}
+
+void THlavni::PRIPOJDATOVYSOUBOR1Click()
+{
+    if (!AppendNeedsDataFile(ctx_))
+        return;
+    platform::logLine(QStringLiteral("The append window is not part of this build"));
+}
+
+void THlavni::PARAMETRY2Click() { RunService(ctx_.services.showParameters, "The parameters window"); }
+
+void THlavni::NASTAVENITISKARNY1Click()
+{
+    if (platform::dialogs().printerSetup())
+        platform::logLine(QStringLiteral("Printer set-up: a printer was chosen"));
+}
+
+void THlavni::SERVISNIFUNKCE1Click()
+{
+    // A new dialog each time, freed when it closes.
+    auto* dlg = new TPasswordDlg1(ctx_, this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->exec();
+    ApplyServiceMode();
+}
+
+void THlavni::DBGrid1DblClick() { NACATENI1Click(); }
+
+void THlavni::DBGrid1KeyPress(QChar key)
+{
+    if (key == QLatin1Char('h') || key == QLatin1Char('H'))
+        SERVISNIFUNKCE1Click();
+    else
+        NACATENI1Click();
+}
+
+QString THlavni::selectedIdentification() const
+{
+    platform::Table& t = indexStore_->indexTable();
+    if (!t.isOpen() || !t.hasRow())
+        return QString();
+    return t.stringValue(QStringLiteral("Identifikace"));
+}
+
+bool THlavni::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == DBGrid1 && e->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(e)->text();
+        // A typed character (Enter included); keys that type nothing move in the grid, and
+        // Tab moves the focus.
+        if (!text.isEmpty() && text != QLatin1String("\t")) {
+            DBGrid1KeyPress(text.front());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
 
 void THlavni::ShowCounts()
 {

@@ -3,6 +3,7 @@
 // of the open data file, the counts, the logo; its creation sets the program up, its
 // first activation starts the start tick, and its closing saves the configuration and
 // ends the program.
+#include "shell/device_menu.h"
 #include "store/index_store.h"
 
 #include <QHash>
@@ -62,6 +63,52 @@ public:
     void KROKOVATOXA1Click();
     void SPRAVACASU1Click();  // the time-management window, not modal
     void CASPOCITACE1Click(); // the PC-time window on its first page, modal
+    // The portable reader and the ITRON import (device_menu.h).
+    void CTENIZECTECKY1Click();
+    void PRECIST1Click();
+    void NASTAVIT1Click();
+    void SMAZANIDAT1Click();
+    void NACTENIDAT1Click();
+    // DATABAZE.
+    void NACATENI1Click(); // "GRAF"
+    void SOUBORDAT1Click();
+    void ZMENAIDENTIFIKACE1Click();
+    void PREINDEXOVAT1Click();
+    void VYMAZATVYRAZENE1Click();
+    void ZADANIOPRAVA1Click();
+    void PROHLIZENI1Click();
+    void SDRUZIT1Click();
+    void SMAZATVYRAZENE1Click();
+    void VSECHNYZAZNAMY1Click();
+    void JENOZNACENE1Click();
+    void VSECHNYZAZNAMY2Click();
+    void JENOZNACENE2Click();
+    void IDENTIFIKACI1Click();
+    void IMPORTDAT1Click();
+    // DOPLNKOVE FUNKCE and DALSI FUNKCE (service mode).
+    void Poslednistav1Click();
+    void Sdruzeni1Click();
+    void Vyberidentifikace1Click() {}
+    void Techickaevidence1Click();
+    void Listovani1Click();
+    void Maxima11Click();
+    void Zobrazit1Click() {}
+    void Technickaevidence1Click() {} // the window it would show is never made
+    void PRIPOJDATOVYSOUBOR1Click();
+    // OSTATNI.
+    void PARAMETRY2Click();
+    void NASTAVENITISKARNY1Click();
+    void SERVISNIFUNKCE1Click();
+    // The grid: a double click, and a typed character ("h"/"H" the service password,
+    // every other one "GRAF").
+    void DBGrid1DblClick();
+    void DBGrid1KeyPress(QChar key);
+
+    // Shows and enables what only the service mode offers (the hidden branches and
+    // Panel1) once AppContext::serviceMode is 1; hides them as designed otherwise.
+    void ApplyServiceMode();
+    // A plain system beep ("Posledni stav" without a data file); tests replace it.
+    std::function<void()> Beep;
 
     // Components.
     QTableView* DBGrid1;
@@ -89,11 +136,17 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void buildMenu();
+    void connectHandlers();
+    void deviceItem(DeviceMenuItem item);
+    void dataFileOperation(int mode, int selection);
+    // Identifikace of the grid's current row (empty without a row).
+    QString selectedIdentification() const;
     void createDataStore();
 
     // What the index store shows in the window.

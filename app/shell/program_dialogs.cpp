@@ -1,6 +1,7 @@
 #include "shell/program_dialogs.h"
 
 #include "platform/log.h"
+#include "platform/printer.h"
 #include "core/app_context.h"
 #include "shell/md_dialog.h"
 #include "core/message_layout.h"
@@ -9,6 +10,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 using namespace platform;
 
@@ -86,3 +89,15 @@ std::optional<QString> ProgramDialogs::fileDialog(const FileDialogRequest& r, bo
 
 std::optional<QString> ProgramDialogs::openFileName(const FileDialogRequest& r) { return fileDialog(r, false); }
 std::optional<QString> ProgramDialogs::saveFileName(const FileDialogRequest& r) { return fileDialog(r, true); }
+
+bool ProgramDialogs::printerSetup()
+{
+    if (ctx_.quitRequested)
+        return false;
+    QPrintDialog d(&platform::sharedPrinter(), dialogParent());
+    d.setOption(QAbstractPrintDialog::PrintToFile, false);
+    d.setOption(QAbstractPrintDialog::PrintSelection, false);
+    d.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    d.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    return d.exec() == QDialog::Accepted;
+}

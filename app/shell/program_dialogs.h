@@ -1,7 +1,7 @@
 #pragma once
 // The program's answer to every question it asks: message boxes in its own message
 // window TMD once that exists (the system's standard box before), input boxes and file
-// dialogs of the window system. Once the program is ending, nothing more is shown: the
+// dialogs and the printer set-up of the window system. Once the program is ending, nothing more is shown: the
 // questions are written to the log and get their safe answers.
 #include "platform/dialogs.h"
 
@@ -15,6 +15,7 @@ public:
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
     std::optional<QString> openFileName(const platform::FileDialogRequest& request) override;
     std::optional<QString> saveFileName(const platform::FileDialogRequest& request) override;
+    bool printerSetup() override;
 
     // The system's standard message box, used before TMD exists.
     static int standardMessageBox(const QString& text, int kind, std::uint16_t buttons);

@@ -41,11 +41,8 @@ void viewOption(AppContext& ctx, const StartTickHooks& hooks)
 
 void readerOption(AppContext& ctx, const StartTickHooks& hooks)
 {
-    if (!EnsureDataFileOpen(ctx))
-        return;
-    ShowCommunicationWindow(ctx, lt(363), lt(371));
-    RunService(ctx.services.readReaderData, "Reading the portable reader");
-    CallIfSet(hooks.showCounts);
+    // The menu's reader read, with the graph left as it is.
+    RunDeviceMenuItem(ctx, DeviceMenuItem::ReaderReadData, DeviceMenuHooks{{}, hooks.showCounts});
 }
 
 // "/n:" and "/s:" need the identification: without it, text 368 and the program ends.

@@ -1,0 +1,378 @@
+// Every command of the main window: what each item shows or calls, the grid's keys, the
+// service mode, and the graph and marked-record steps over real data and link files.
+#include "shell/main_window.h"
+
+#include "core/app_context.h"
+#include "core/configuration.h"
+#include "shell/password_dialog.h"
+#include "store/data_file.h"
+#include "store/index_store.h"
+#include "store/link_file.h"
+#include "store/store_fixtures.h"
+#include "support/shell_fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace platform;
+using testsupport::writeFile;
+
+namespace {
+
+class MainCommandsTest : public shelltest::ShellTest {
+protected:
+    MainCommandsTest()
+    {
+        ctx.programFolder = tmp.folder();
+        writeFile(tmp.file("oxa1cz.txz"), shelltest::languageFileBytes(shelltest::numberedTexts(kLanguageTextCount)));
+        writeFile(tmp.file("oxa1an.txz"), shelltest::languageFileBytes(shelltest::numberedTexts(kLanguageTextCount)));
+        w = std::make_unique<THlavni>(ctx, QStringList{});
+        w->Beep = [this] { calls << "beep"; };
+        fakeServices();
+        dialogs.clear(); // the first start's note on the missing configuration
+    }
+
+    // Every slot records its call with its arguments.
+    void fakeServices()
+    {
+        AppServices& s = ctx.services;
+        s.isDataFileOpen = [this] { return open; };
+        s.recordCount = [this] { return records; };
+        s.indexRowCount = [] { return 3; };
+        s.dataFileStatus = [this] { return status; };
+        s.showDataFileWindow = [this](int mode) {
+            calls << QStringLiteral("data-file window %1").arg(mode);
+            open = openOnWindow;
+        };
+        s.runDataFileOperation = [this](int mode, int sel) { calls << QStringLiteral("operation %1 %2").arg(mode).arg(sel); };
+        s.showCommunicationWindow = [this](const QString& c, const QString& l) { calls << "comm " + c + " " + l; };
+        s.openCurrentIdentificationForGraph = [this] { calls << "load"; };
+        s.graphHasRecord = [this] { return hasRecord; };
+        s.showGraph = [this] { calls << "graph"; };
+        s.closeGraph = [this] { calls << "close graph"; };
+        s.setGraphIdentificationStepping = [this](bool on) { calls << QStringLiteral("stepping %1").arg(on); };
+        s.showRegisterEditPage = [this] { calls << "register edit"; };
+        s.showRegisterBrowsePage = [this] { calls << "register browse"; };
+        s.mergeRegisterFile = [this] { calls << "register merge"; };
+        s.purgeRegisterDiscarded = [this] { calls << "register purge"; };
+        s.showRegisterRenamePage = [this](const QString& id) { calls << "register rename " + id; };
+        s.showStationAggregation = [this] { calls << "aggregation"; };
+        s.showTechnicalRecords = [this] { calls << "technical records"; };
+        s.runStationReport = [this](int kind, bool pre) { calls << QStringLiteral("report %1 %2").arg(kind).arg(pre); };
+        s.showParameters = [this] { calls << "parameters"; };
+        s.readReaderData = [this] { calls << "reader read"; };
+        s.readReaderParameters = [this] { calls << "reader parameters"; };
+        s.setReaderParameters = [this] { calls << "reader set"; };
+        s.eraseReaderData = [this] { calls << "reader erase"; };
+        s.importItronFile = [this] { calls << "itron"; };
+    }
+
+    // The names of the modal windows shown while f runs, each closed as it appears.
+    QStringList modalsDuring(const std::function<void()>& f)
+    {
+        QStringList seen;
+        QTimer t;
+        t.setInterval(0);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                seen << m->objectName();
+                static_cast<QDialog*>(m)->reject();
+            }
+        });
+        t.start();
+        f();
+        return seen;
+    }
+
+    AppContext ctx;
+    std::unique_ptr<THlavni> w;
+    QStringList calls;
+    bool open = true;
+    bool openOnWindow = false;
+    bool hasRecord = true;
+    int records = 12;
+    int status = 0;
+};
+
+TEST_F(MainCommandsTest, EachItemShowsAndCallsWhatItShould)
+{
+    const struct {
+        const char* item;
+        QStringList calls;
+        QStringList messages;
+        std::vector<int> answers;
+    } cases[] = {
+        {"CTENIZECTECKY1", {"close graph", "comm T363 T371", "reader read"}, {}, {}},
+        {"PRECIST1", {"comm T363 T364", "reader parameters"}, {}, {}},
+        {"NASTAVIT1", {"comm T363 T365", "reader set"}, {}, {}},
+        {"SMAZANIDAT1", {"comm T363 T367", "reader erase"}, {"T316\nT366\nT318"}, {mrYes}},
+        {"SMAZANIDAT1", {}, {"T316\nT366\nT318"}, {mrNo}},
+        {"NACTENIDAT1", {"close graph", "comm T380 T381", "itron"}, {}, {}},
+        {"NACATENI1", {"load", "graph"}, {}, {}},
+        {"VYMAZATVYRAZENE1", {"operation 4 0"}, {}, {}},
+        {"ZADANIOPRAVA1", {"register edit"}, {}, {}},
+        {"PROHLIZENI1", {"register browse"}, {}, {}},
+        {"SDRUZIT1", {"register merge"}, {}, {}},
+        {"SMAZATVYRAZENE1", {"register purge"}, {}, {}},
+        {"VSECHNYZAZNAMY1", {"operation 1 0"}, {}, {}},
+        {"VSECHNYZAZNAMY2", {"operation 2 0"}, {}, {}},
+        {"IDENTIFIKACI1", {"operation 2 2"}, {}, {}},
+        {"IMPORTDAT1", {"operation 3 0"}, {}, {}},
+        {"Poslednistav1", {"report 0 0"}, {}, {}},
+        {"Sdruzeni1", {"aggregation"}, {}, {}},
+        {"Vyberidentifikace1", {}, {}, {}},
+        {"Techickaevidence1", {"technical records"}, {}, {}},
+        {"Listovani1", {"stepping 1", "load", "graph"}, {}, {}},
+        {"Maxima11", {"report 1 0"}, {}, {}},
+        {"Zobrazit1", {}, {}, {}},
+        {"Technickaevidence1", {}, {}, {}},
+        {"PARAMETRY2", {"parameters"}, {}, {}},
+    };
+    // The service mode enables the hidden items.
+    ctx.serviceMode = 1;
+    w->ApplyServiceMode();
+    for (const auto& c : cases) {
+        calls.clear();
+        dialogs.clear();
+        for (int a : c.answers)
+            dialogs.answer(a);
+        w->item(c.item)->trigger();
+        EXPECT_EQ(calls, c.calls) << c.item << ": " << calls.join(", ").toStdString();
+        EXPECT_EQ(dialogs.messages(), c.messages) << c.item;
+        EXPECT_TRUE(dialogs.unexpected().isEmpty()) << c.item;
+        EXPECT_TRUE(dialogs.allAnswersUsed()) << c.item;
+    }
+    // The reads end with the counts.
+    EXPECT_EQ(w->Label1->text(), "T329 3");
+    EXPECT_EQ(w->Label2->text(), "T330 12");
+}
+
+TEST_F(MainCommandsTest, ItemsWithoutADataFile)
+{
+    open = false;
+    const struct {
+        const char* item;
+        QStringList calls;
+        QStringList messages;
+    } cases[] = {
+        // The reads: the data-file window, then text 358.
+        {"CTENIZECTECKY1", {"data-file window 0"}, {"T358"}},
+        {"NACTENIDAT1", {"data-file window 0"}, {"T358"}},
+        {"CTENIZOXA1", {"data-file window 0"}, {"T358"}},
+        {"NACATENI1", {"data-file window 0"}, {"T334"}},
+        {"Listovani1", {}, {"T358"}},
+        {"Poslednistav1", {"beep"}, {}},
+        {"PRIPOJDATOVYSOUBOR1", {}, {"T1121 "}},
+        {"JENOZNACENE1", {}, {"T373\nT374"}},
+        {"JENOZNACENE2", {}, {"T373\nT374"}},
+    };
+    ctx.serviceMode = 1;
+    w->ApplyServiceMode();
+    for (const auto& c : cases) {
+        calls.clear();
+        dialogs.clear();
+        w->item(c.item)->trigger();
+        EXPECT_EQ(calls, c.calls) << c.item << ": " << calls.join(", ").toStdString();
+        EXPECT_EQ(dialogs.messages(), c.messages) << c.item;
+    }
+    // A data file chosen in the data-file window ends "GRAF" without the graph.
+    openOnWindow = true;
+    calls.clear();
+    dialogs.clear();
+    w->item("NACATENI1")->trigger();
+    EXPECT_EQ(calls, QStringList{"data-file window 0"});
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(MainCommandsTest, GraphAndRenameRefuseARecordThatCannotBeLoaded)
+{
+    const struct {
+        bool hasRecord;
+        int status;
+        QString graph;
+        QString rename;
+    } cases[] = {
+        {false, 0, "T335\nT336", "T360\nT361"},
+        {true, 100, "T337\nT336", "T360\nT361"},
+        {true, 113, "", ""},
+    };
+    for (const auto& c : cases) {
+        hasRecord = c.hasRecord;
+        status = c.status;
+        calls.clear();
+        dialogs.clear();
+        w->item("NACATENI1")->trigger();
+        w->item("ZMENAIDENTIFIKACE1")->trigger();
+        const QStringList shown = dialogs.messages();
+        if (c.graph.isEmpty()) {
+            EXPECT_TRUE(shown.isEmpty());
+            EXPECT_EQ(calls, (QStringList{"load", "graph", "load", "register rename "}));
+        } else {
+            EXPECT_EQ(shown, (QStringList{c.graph, c.rename}));
+            EXPECT_EQ(calls, (QStringList{"load", "load"}));
+            EXPECT_EQ(dialogs.shown().front().kind, mkError);
+        }
+    }
+}
+
+TEST_F(MainCommandsTest, GridKeysAndDoubleClick)
+{
+    const struct {
+        int key;
+        QString text;
+        QStringList calls;
+        QStringList modals;
+    } cases[] = {
+        {Qt::Key_X, "x", {"load", "graph"}, {}},
+        {Qt::Key_Return, "\r", {"load", "graph"}, {}},
+        {Qt::Key_H, "h", {}, {"PasswordDlg1"}},
+        {Qt::Key_H, "H", {}, {"PasswordDlg1"}},
+        {Qt::Key_Down, "", {}, {}}, // moves in the grid only
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        const QStringList modals = modalsDuring([&] {
+            QKeyEvent e(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
+            QCoreApplication::sendEvent(w->DBGrid1, &e);
+        });
+        EXPECT_EQ(calls, c.calls) << c.text.toStdString();
+        EXPECT_EQ(modals, c.modals) << c.text.toStdString();
+    }
+    // "h" twice: two dialogs, each its own.
+    int made = 0;
+    const QStringList twice = modalsDuring([&] {
+        w->DBGrid1KeyPress(QLatin1Char('h'));
+        made += w->findChildren<TPasswordDlg1*>().size();
+        w->DBGrid1KeyPress(QLatin1Char('h'));
+    });
+    EXPECT_EQ(twice, (QStringList{"PasswordDlg1", "PasswordDlg1"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w->findChildren<TPasswordDlg1*>().isEmpty()); // each freed when closed
+
+    calls.clear();
+    w->DBGrid1DblClick();
+    EXPECT_EQ(calls, (QStringList{"load", "graph"}));
+}
+
+TEST_F(MainCommandsTest, TheServiceModeShowsTheHiddenBranches)
+{
+    const char* const hidden[] = {"ITRON1",       "SMAZATVYRAZENE1",     "DOPLNKOVEFUNKCE1",
+                                  "DALSIFUNKCE1", "PRIPOJDATOVYSOUBOR1", "SERVISNIFUNKCE1"};
+    const char* const disabled[] = {"SMAZATVYRAZENE1", "DOPLNKOVEFUNKCE1", "PRIPOJDATOVYSOUBOR1"};
+    auto expectState = [&](bool on, const char* when) {
+        for (const char* name : hidden)
+            EXPECT_EQ(w->item(name)->isVisible(), on) << name << " " << when;
+        for (const char* name : disabled)
+            EXPECT_EQ(w->item(name)->isEnabled(), on) << name << " " << when;
+        EXPECT_EQ(w->Panel1->isHidden(), !on) << when;
+    };
+    expectState(false, "after creation");
+    ctx.config->Language = 1;
+    w->ReloadLanguageTexts(1);
+    expectState(false, "after a language switch");
+    w->item("SMAZATVYRAZENE1")->trigger();
+    w->item("PRIPOJDATOVYSOUBOR1")->trigger();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    // The right password, typed into the dialog.
+    QTimer::singleShot(0, [] {
+        auto* dlg = qobject_cast<TPasswordDlg1*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        QTest::keyClicks(dlg->Password, "Q83");
+        dlg->OKBtn->click();
+    });
+    w->DBGrid1KeyPress(QLatin1Char('h'));
+    EXPECT_EQ(ctx.serviceMode, 1);
+    expectState(true, "in the service mode");
+    ctx.config->Language = 0;
+    w->ReloadLanguageTexts(0);
+    expectState(true, "after a language switch in the service mode");
+}
+
+TEST_F(MainCommandsTest, PrinterSetUpGoesThroughTheDialogs)
+{
+    dialogs.answerPrinterSetup(true);
+    w->item("NASTAVENITISKARNY1")->trigger();
+    dialogs.answerPrinterSetup(false);
+    w->item("NASTAVENITISKARNY1")->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0].sort, ScriptedDialogs::Shown::PrinterSetup);
+    EXPECT_TRUE(dialogs.unexpected().isEmpty());
+}
+
+TEST_F(MainCommandsTest, AnUnsetServiceIsLogged)
+{
+    ctx.services.showRegisterBrowsePage = {};
+    ctx.services.runDataFileOperation = {};
+    w->item("PROHLIZENI1")->trigger();
+    w->item("VSECHNYZAZNAMY2")->trigger();
+    EXPECT_TRUE(log.filter("browse page is not part of this build").size() == 1) << log.join("\n").toStdString();
+    EXPECT_TRUE(log.filter("data-file operations are not part of this build").size() == 1);
+}
+
+// The "marked only" items over a real data file and link file.
+class MarkedRecordsTest : public MainCommandsTest {
+protected:
+    MarkedRecordsTest()
+    {
+        const QString folder = ctx.config->DataFolder;
+        QDir().mkpath(folder);
+        writeFile(folder + ctx.config->DataFileName,
+                  storetest::dataFileBytes({{"A", 1000}, {"B", 1001}, {"A", 1000}, {"C", 1002}}));
+        ctx.indexStore->setDataFile(folder, ctx.config->DataFileName);
+        EXPECT_TRUE(ctx.indexStore->OpeningSteps());
+        dialogs.clear();
+        AppServices& s = ctx.services;
+        s.isDataFileOpen = [this] { return ctx.dataFile->IsOpen; };
+        s.recordCount = [this] { return int(ctx.dataFile->RecordCount); };
+    }
+
+    void setMarks(const std::vector<std::uint8_t>& marks)
+    {
+        hakuj& links = *ctx.linkFile;
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            links.Read(std::int32_t(i));
+            links.Entry.mark = marks[i];
+            links.Write(std::int32_t(i));
+        }
+    }
+};
+
+TEST_F(MarkedRecordsTest, OnlyMarkOneCounts)
+{
+    setMarks({0, 2, 0, 2});
+    w->item("JENOZNACENE1")->trigger();
+    w->item("JENOZNACENE2")->trigger();
+    EXPECT_EQ(dialogs.messages(), (QStringList{"T375", "T375"}));
+    EXPECT_EQ(dialogs.shown().front().kind, mkError);
+    EXPECT_TRUE(calls.isEmpty()); // no data-file window
+
+    setMarks({0, 2, 0, 1});
+    dialogs.clear();
+    w->item("JENOZNACENE1")->trigger();
+    w->item("JENOZNACENE2")->trigger();
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(calls, (QStringList{"operation 1 1", "operation 2 1"}));
+}
+
+TEST_F(MarkedRecordsTest, AnEmptyDataFileHasNothingToMark)
+{
+    ctx.dataFile->Close();
+    writeFile(ctx.config->DataFolder + ctx.config->DataFileName, {});
+    EXPECT_TRUE(ctx.indexStore->OpeningSteps());
+    dialogs.clear();
+    w->item("JENOZNACENE1")->trigger();
+    EXPECT_EQ(dialogs.messages(), QStringList{"T373\nT374"});
+    EXPECT_EQ(dialogs.shown().front().kind, mkWarning);
+}
+
+} // namespace
