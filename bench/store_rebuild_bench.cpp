@@ -1,5 +1,6 @@
 // Times the index rebuild of a data file of 100,000 records over 1,000 identifications
-// against a plain sequential read of the same file, in one run:
+// against a plain sequential read of the same file, and a find by key of every
+// identification in the index table (a walk over many stations), in one run:
 //     build/default/bench/store_rebuild_bench [records] [identifications]
 // The file is made in a temporary folder and read once before timing, so both runs read
 // from the page cache.
@@ -80,13 +81,30 @@ int main(int argc, char** argv)
     const double rebuild = double(t.nsecsElapsed()) / 1e6;
 
     const double read2 = plainRead(path, sum);
+
+    // Every identification found by its key, ten times over.
+    platform::Table& index = store.indexTable();
+    QStringList keys;
+    for (index.first(); !index.eof(); index.next())
+        keys << index.stringValue(QStringLiteral("Identifikace"));
+    int finds = 0, found = 0;
+    t.restart();
+    for (int round = 0; round < 10; ++round)
+        for (const QString& key : keys) {
+            ++finds;
+            found += index.findKey({key}) ? 1 : 0;
+        }
+    const double findMs = double(t.nsecsElapsed()) / 1e6;
+
     const double read = std::min(read1, read2);
     std::printf("records %d, identifications %lld, link entries %d, index total %d\n", records,
                 static_cast<long long>(store.IndexRowCount()), links.EntryCount, store.IndexTotal);
     std::printf("plain sequential read: %9.1f ms\n", read);
     std::printf("RebuildIndexTable:     %9.1f ms\n", rebuild);
     std::printf("ratio rebuild / read:  %9.1f (target at most 20)\n", rebuild / read);
+    std::printf("findKey:               %9.1f us per find (%d of %d found)\n", finds ? 1000.0 * findMs / finds : 0.0,
+                found, finds);
     if (!quiet.messages().isEmpty())
         std::printf("messages: %s\n", qPrintable(quiet.messages().join(QLatin1String(" | "))));
-    return store.IndexTotal == records ? 0 : 1;
+    return store.IndexTotal == records && found == finds ? 0 : 1;
 }

@@ -22,6 +22,8 @@ void setLogFile(const QString& path)
     logPath = path;
 }
 
+QString logFile() { return logPath; }
+
 void logLine(const QString& line)
 {
     if (sink) {

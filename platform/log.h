@@ -11,6 +11,8 @@ namespace platform {
 // Appends every line to path from now on; a file above 1 MiB is first moved to path.old.
 void setLogFile(const QString& path);
 void logLine(const QString& line);
+// The file the log is appended to; empty before setLogFile.
+QString logFile();
 
 // Tests read the log through a sink; returns the previous one.
 using LogSink = std::function<void(const QString&)>;

@@ -1,6 +1,7 @@
 #include "table.h"
 
 #include "log.h"
+#include "typed_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -101,6 +102,8 @@ void Table::setPath(const QString& path)
 
 bool Table::fileExists() const
 {
+    if (hasControlCharacter(path_))
+        return false;
     QFileInfo fi(path_);
     return !path_.isEmpty() && fi.exists() && fi.isFile();
 }
@@ -167,6 +170,8 @@ void Table::closeConnection()
     qUpdate_.reset();
     qDelete_.reset();
     qCount_.reset();
+    qFindKey_.clear();
+    qFindNearest_.clear();
     for (TableQuery* q : queries_)
         q->detach();
     if (db_.isValid()) {
@@ -196,6 +201,8 @@ bool Table::createTable()
     error_.clear();
     if (path_.isEmpty())
         return fail(QStringLiteral("create: no file named"));
+    if (hasControlCharacter(path_))
+        return fail(QStringLiteral("cannot create %1").arg(path_), QStringLiteral("the path holds a control character"));
     if (!deleteTable())
         return false;
 
@@ -244,6 +251,8 @@ bool Table::deleteTable()
     close();
     if (path_.isEmpty())
         return true;
+    if (hasControlCharacter(path_))
+        return fail(QStringLiteral("cannot delete %1").arg(path_), QStringLiteral("the path holds a control character"));
     QFileInfo fi(path_);
     if (fi.exists() && !fi.isFile())
         return fail(QStringLiteral("cannot delete %1").arg(path_), QStringLiteral("it is not a file"));
@@ -328,6 +337,8 @@ bool Table::open()
     error_.clear();
     if (path_.isEmpty())
         return fail(QStringLiteral("open: no file named"));
+    if (hasControlCharacter(path_))
+        return fail(QStringLiteral("cannot open %1").arg(path_), QStringLiteral("the path holds a control character"));
     QFileInfo fi(path_);
     if (!fi.exists())
         return fail(QStringLiteral("the table file %1 does not exist").arg(path_));
@@ -611,28 +622,29 @@ bool Table::findKey(const QVariantList& values)
         return false;
     if (values.isEmpty() || values.size() > qsizetype(keyFields_.size()))
         return fail(QStringLiteral("find: %1 key values for a key of %2 fields").arg(values.size()).arg(keyFields_.size()));
-    QStringList conds;
     QVariantList bound;
     for (qsizetype i = 0; i < values.size(); ++i) {
         const FieldDef& f = schema_.fields[std::size_t(keyFields_[std::size_t(i)])];
         QVariant s = toStored(f, values[i]);
         if (!s.isValid() && !values[i].isNull())
             return fail(QStringLiteral("find: %1 is no value for the field %2").arg(values[i].toString(), f.name));
-        conds << quoteIdentifier(f.name) + QStringLiteral(" = ?");
         bound << s;
     }
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT rowid, ") + fieldList() + QStringLiteral(" FROM ") + sqlName() + QStringLiteral(" WHERE ")
-              + conds.join(QLatin1String(" AND ")) + QStringLiteral(" ORDER BY ") + keyOrder(false) + QStringLiteral(" LIMIT 1"));
+    QSqlQuery* found = findStatement(false, int(values.size()));
+    if (!found)
+        return false;
+    QSqlQuery& q = *found;
     for (qsizetype i = 0; i < bound.size(); ++i)
         q.bindValue(int(i), bound[i]);
     error_.clear();
     if (!q.exec())
         return fail(QStringLiteral("cannot search the table"), sqlError(q.lastError()));
-    if (!q.next())
+    if (!q.next()) {
+        q.finish();
         return false;
+    }
     loadRow(q, 0);
+    q.finish();
     bof_ = eof_ = false;
     emit cursorMoved();
     return true;
@@ -644,22 +656,18 @@ bool Table::findNearest(const QVariantList& values)
         return false;
     if (values.isEmpty() || values.size() > qsizetype(keyFields_.size()))
         return fail(QStringLiteral("find: %1 key values for a key of %2 fields").arg(values.size()).arg(keyFields_.size()));
-    QStringList cols, marks;
     QVariantList bound;
     for (qsizetype i = 0; i < values.size(); ++i) {
         const FieldDef& f = schema_.fields[std::size_t(keyFields_[std::size_t(i)])];
         QVariant s = toStored(f, values[i]);
         if (!s.isValid())
             return fail(QStringLiteral("find: %1 is no value for the field %2").arg(values[i].toString(), f.name));
-        cols << quoteIdentifier(f.name);
-        marks << QStringLiteral("?");
         bound << s;
     }
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT rowid, ") + fieldList() + QStringLiteral(" FROM ") + sqlName() + QStringLiteral(" WHERE (")
-              + cols.join(QLatin1String(", ")) + QStringLiteral(") >= (") + marks.join(QLatin1String(", "))
-              + QStringLiteral(") ORDER BY ") + keyOrder(false) + QStringLiteral(" LIMIT 1"));
+    QSqlQuery* found = findStatement(true, int(values.size()));
+    if (!found)
+        return false;
+    QSqlQuery& q = *found;
     for (qsizetype i = 0; i < bound.size(); ++i)
         q.bindValue(int(i), bound[i]);
     error_.clear();
@@ -667,6 +675,7 @@ bool Table::findNearest(const QVariantList& values)
         return fail(QStringLiteral("cannot search the table"), sqlError(q.lastError()));
     if (q.next()) {
         loadRow(q, 0);
+        q.finish();
         bof_ = eof_ = false;
         emit cursorMoved();
         return true;
@@ -675,6 +684,36 @@ bool Table::findNearest(const QVariantList& values)
     last();
     eof_ = true;
     return false;
+}
+
+QSqlQuery* Table::findStatement(bool nearest, int keyValues)
+{
+    std::vector<std::unique_ptr<QSqlQuery>>& cache = nearest ? qFindNearest_ : qFindKey_;
+    if (cache.size() < keyFields_.size())
+        cache.resize(keyFields_.size());
+    std::unique_ptr<QSqlQuery>& slot = cache[std::size_t(keyValues - 1)];
+    if (slot)
+        return slot.get();
+    QStringList cols, marks;
+    for (int i = 0; i < keyValues; ++i) {
+        cols << quoteIdentifier(schema_.fields[std::size_t(keyFields_[std::size_t(i)])].name);
+        marks << QStringLiteral("?");
+    }
+    // Equal on the first fields, or the first row at or after them in key order.
+    const QString where = nearest
+        ? QStringLiteral("(") + cols.join(QLatin1String(", ")) + QStringLiteral(") >= (") + marks.join(QLatin1String(", "))
+            + QLatin1Char(')')
+        : cols.join(QLatin1String(" = ? AND ")) + QStringLiteral(" = ?");
+    auto q = std::make_unique<QSqlQuery>(db_);
+    q->setForwardOnly(true);
+    if (!q->prepare(QStringLiteral("SELECT rowid, ") + fieldList() + QStringLiteral(" FROM ") + sqlName()
+                    + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") + keyOrder(false)
+                    + QStringLiteral(" LIMIT 1"))) {
+        fail(QStringLiteral("cannot search the table"), sqlError(q->lastError()));
+        return nullptr;
+    }
+    slot = std::move(q);
+    return slot.get();
 }
 
 bool Table::gotoRowId(std::int64_t id)

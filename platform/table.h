@@ -204,6 +204,10 @@ private:
 
     std::unique_ptr<QSqlQuery> qFirst_, qLast_, qNext_, qPrior_, qByRowId_, qInsert_, qUpdate_,
         qDelete_, qCount_;
+    // The find statements on the first n key fields, [n - 1], prepared on first use and
+    // kept while the table is open: a find costs one execution, not a prepare as well.
+    std::vector<std::unique_ptr<QSqlQuery>> qFindKey_, qFindNearest_;
+    QSqlQuery* findStatement(bool nearest, int keyValues);
 };
 
 // A statement on a table's file. "{table}" in the text stands for the table's quoted

@@ -31,6 +31,14 @@ int ioResultFromErrno(int err)
     }
 }
 
+bool hasControlCharacter(const QString& path)
+{
+    for (QChar c : path)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
 TypedFile::TypedFile(std::size_t recordSize) : recordSize_(recordSize) {}
 
 TypedFile::~TypedFile() { close(); }
@@ -52,6 +60,8 @@ int TypedFile::open(int flags)
     if (path_.isEmpty())
         return ioFileNotAssigned;
     close();
+    if (hasControlCharacter(path_))
+        return ioInvalidName;
     QByteArray native = path_.toLocal8Bit();
     int fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -187,6 +197,8 @@ void TypedFile::setWriteFault(WriteFault fault) { writeFault = std::move(fault);
 
 bool fileExists(const QString& path)
 {
+    if (hasControlCharacter(path))
+        return false;
     struct stat st{};
     return ::stat(path.toLocal8Bit().constData(), &st) == 0;
 }

@@ -22,7 +22,13 @@ enum IoResult : int {
     ioDiskWriteError = 101,  // write failed, disk full
     ioFileNotAssigned = 102,
     ioFileNotOpen = 103,
+    ioInvalidName = 123,     // the path holds a control character (NUL, line feed, ...)
 };
+
+// True when path holds a character below U+0020 or U+007F. The system cuts a path at a
+// NUL, so such a path would name another file than the one the program checked; no
+// file operation takes one.
+bool hasControlCharacter(const QString& path);
 
 // The I/O result that best describes an errno value.
 int ioResultFromErrno(int err);
@@ -71,6 +77,7 @@ private:
     int lastErrno_ = 0;
 };
 
+// False for a path with a control character.
 bool fileExists(const QString& path);
 
 } // namespace platform

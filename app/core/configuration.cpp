@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int kTextItemLength = 255;
-
 // Reads a text file the way the configuration has always been read: a text item is the
-// rest of a line (at most 255 characters, the remainder skipped); a number is taken
+// rest of a line (read whole: the old 255-character cut would read back another folder
+// than the one saved, and a file written by the old system holds no longer line); a
+// number is taken
 // after skipping blanks and line ends and ends at the next blank or line end. A Ctrl-Z
 // ends the file, as on the system the file may come from.
 class ConfigReader {
@@ -42,8 +42,7 @@ public:
         const qsizetype start = pos_;
         while (pos_ < data_.size() && data_[pos_] != '\r' && data_[pos_] != '\n')
             ++pos_;
-        const qsizetype length = std::min<qsizetype>(pos_ - start, kTextItemLength);
-        out = platform::fromCp1250(QByteArrayView(data_.constData() + start, length));
+        out = platform::fromCp1250(QByteArrayView(data_.constData() + start, pos_ - start));
         skipLineEnd();
         return Ok;
     }
@@ -202,11 +201,19 @@ void Tdataparam1::Load()
         }
         return step == Go;
     };
-    auto text = [&](QString& field) {
+    // A path holding a control character is garbled: the system would cut it at a NUL
+    // and name another file than the one the program checks.
+    auto text = [&](QString& field, const char* path = nullptr) {
         if (step != Go)
             return;
         QString v;
-        if (result(in.readText(v)))
+        ConfigReader::Result r = in.readText(v);
+        if (r == ConfigReader::Ok && path && platform::hasControlCharacter(v)) {
+            platform::logLine(QStringLiteral("Configuration: %1 holds a control character; it is not taken")
+                                  .arg(QLatin1String(path)));
+            r = ConfigReader::Invalid;
+        }
+        if (result(r))
             field = v;
     };
     auto number = [&](auto& field, qint64 min, qint64 max) {
@@ -232,7 +239,7 @@ void Tdataparam1::Load()
         entries.clear();
         for (int i = 0; i < count && step == Go; ++i) {
             QString entry;
-            text(entry);
+            text(entry, "an entry of the data-file list");
             if (step == Go)
                 entries << entry;
         }
@@ -244,10 +251,10 @@ void Tdataparam1::Load()
             in.skipLine();
     };
 
-    text(DataFolder);
-    text(DataFileName);
-    text(TechProgramFolder);
-    text(TechDatabaseFolder);
+    text(DataFolder, "the data folder");
+    text(DataFileName, "the data file name");
+    text(TechProgramFolder, "the technical-records program folder");
+    text(TechDatabaseFolder, "the technical-records database folder");
     numbersOfRows(CurveColours, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
     numbersOfRows(CurveWidths, 0, 255);
     numbersOfRows(CurveStyles, 0, 255);

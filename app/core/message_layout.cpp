@@ -20,9 +20,9 @@ QStringList MessageLines(const QString& text)
         lines << t.mid(start, std::min<qsizetype>(lf - start, 80));
         start = lf + 1;
     }
-    const QString rest = t.mid(start);
-    if (!rest.isEmpty() || start == 0)
-        lines << rest;
+    // The part after the last line feed is a line even when it is empty: a text that
+    // ends with a line feed ends with an empty line.
+    lines << t.mid(start);
     return lines;
 }
 

@@ -35,7 +35,7 @@ struct MessageLayout {
 
 // The lines of a message: the text ends at its first NUL; it is split at every line
 // feed; a line that ends with a line feed is cut to 80 characters, the part after the
-// last line feed is taken whole (and is no line when it is empty).
+// last line feed is taken whole (an empty last line when the text ends with a line feed).
 QStringList MessageLines(const QString& text);
 
 // widthOf measures a line in pixels with the window's font. linePitch is the height the

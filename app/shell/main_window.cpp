@@ -608,6 +608,7 @@ void THlavni::createDataStore()
     ctx_.indexStore = indexStore_.get();
 
     IndexStore& store = *indexStore_;
+    store.ProgramFolder = ctx_.programFolder;
     store.setView(this);
     store.setProgressFactory([this] { return MakeRebuildProgress(ctx_, this); });
     store.onDataFileChosen = [this] {

@@ -5,13 +5,19 @@
 
 QString DataFileBaseName(const QString& dataFileName)
 {
-    const qsizetype dot = dataFileName.indexOf(QLatin1Char('.'));
+    const qsizetype dot = dataFileName.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? dataFileName : dataFileName.left(dot);
 }
 
 QString LinkFileNameOf(const QString& dataFileName) { return DataFileBaseName(dataFileName) + QStringLiteral(".id1"); }
 
 QString IndexTableNameOf(const QString& dataFileName) { return DataFileBaseName(dataFileName) + QStringLiteral(".DB"); }
+
+bool NamesItsOwnCompanion(const QString& dataFileName)
+{
+    return LinkFileNameOf(dataFileName).compare(dataFileName, Qt::CaseInsensitive) == 0
+        || IndexTableNameOf(dataFileName).compare(dataFileName, Qt::CaseInsensitive) == 0;
+}
 
 bool IsReservedTableName(const QString& indexTableName)
 {

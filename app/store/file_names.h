@@ -8,15 +8,20 @@
 // from older installations hold "X.DB1" and "X.ID1" as well as "x.db1").
 #include <QString>
 
-// The part of a file name before its first '.', or the whole name without a '.'.
+// The file name without its last extension (the part before its last '.'), or the whole
+// name without a '.': "st.2019.DB1" -> "st.2019", so that data files that differ only
+// after their first '.' keep companions of their own.
 QString DataFileBaseName(const QString& dataFileName);
 
 // "<base>.id1".
 QString LinkFileNameOf(const QString& dataFileName);
 
-// The name up to and including its first '.', then "DB": "OXA1DEMO.DB1" -> "OXA1DEMO.DB"
-// ("<name>.DB" for a name without a '.').
+// "<base>.DB": "OXA1DEMO.DB1" -> "OXA1DEMO.DB", "st.2019.DB1" -> "st.2019.DB".
 QString IndexTableNameOf(const QString& dataFileName);
+
+// True when the data file's link file or index table would be the data file itself
+// ("X.DB", "Y.id1", whatever the letter case): opening it would overwrite it.
+bool NamesItsOwnCompanion(const QString& dataFileName);
 
 // True when an index table of this name would be one of the program's own tables (the
 // register IDENT.DB, its backup identbak.db, the time table sprcas2, the temperature

@@ -5,9 +5,11 @@
 #include "platform/dialogs.h"
 #include "platform/log.h"
 #include "core/calendar.h"
+#include "core/io_messages.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -45,13 +47,15 @@ bool notLater(const DateTimeParts& a, const DateTimeParts& b)
     return a.Sec <= b.Sec;
 }
 
-// A data file whose index table would be one of the program's own tables.
-void refuseReservedName(const QString& dataFilePath, const QString& indexTableName)
+// Text 321 + path + 322, the refusal of a file whose size is not a whole number of
+// records, when choosing and when opening alike.
+void refuseWrongLength(const QString& path, qint64 size)
 {
-    ShowMessageBox(QStringLiteral("Datovy soubor %1 nelze pouzit:\njeho tabulka %2 by prepsala tabulku programu.\n"
-                                  "The data file cannot be used: its index table would replace a table of the program.")
-                       .arg(dataFilePath, indexTableName),
-                   platform::mkWarning, platform::mbOK);
+    platform::logLine(QStringLiteral("data file %1 refused: %2 bytes are not a whole number of %3-byte records")
+                          .arg(path)
+                          .arg(size)
+                          .arg(DataRecordSize));
+    ShowMessageBox(lt(321) + QLatin1Char(' ') + path + QLatin1Char('\n') + lt(322), platform::mkWarning, platform::mbOK);
 }
 
 QString padTo(const QString& s, int width) { return s.size() >= width ? s : s + QString(width - s.size(), QLatin1Char(' ')); }
@@ -146,7 +150,7 @@ bool IndexStore::ChooseDataFile()
     if (lastDot < 0)
         name += QStringLiteral(".DB1");
     else if (ext.compare(QLatin1String("DB1"), Qt::CaseInsensitive) != 0)
-        name = name.left(name.indexOf(QLatin1Char('.')) + 1) + QStringLiteral("db1");
+        name = DataFileBaseName(name) + QStringLiteral(".db1");
     const QString path = ResolveExistingPath(folder, name);
     SplitPath(path, folder, name);
 
@@ -155,16 +159,13 @@ bool IndexStore::ChooseDataFile()
     if (fi.exists()) {
         const qint64 size = fi.isFile() ? fi.size() : -1;
         if (size < 0 || size % qint64(DataRecordSize) != 0) {
-            ShowMessageBox(lt(321) + QLatin1Char(' ') + path + QLatin1Char('\n') + lt(322), platform::mkWarning, platform::mbOK);
+            refuseWrongLength(path, size);
             return false;
         }
     }
     const QString indexName = IndexTableNameOf(name);
-    if (IsReservedTableName(indexName)) {
-        refuseReservedName(path, indexName);
-        platform::logLine(QStringLiteral("data file %1 refused: its index table %2 is one of the program's tables").arg(path, indexName));
+    if (!refuseUnusableName(path, name))
         return false;
-    }
     if (!fi.exists())
         ShowMessageBox(lt(323) + QLatin1Char(' ') + path + QLatin1Char('\n') + lt(324), platform::mkWarning, platform::mbOK);
 
@@ -193,22 +194,32 @@ void IndexStore::SOUBORDAT1Click()
 bool IndexStore::OpeningSteps()
 {
     abandonPending();
-    if (IsReservedTableName(IndexTableNameOf(DataFileName))) {
-        refuseReservedName(DataFolder + DataFileName, IndexTableNameOf(DataFileName));
+    const QString path = ResolveExistingPath(DataFolder, DataFileName);
+    if (!refuseUnusableName(path, DataFileName))
         return false;
-    }
     if (data_.IsOpen)
         data_.Close();
     links_.Close();
     index1_.close();
+    // A torn last record (a size that is no whole number of records) is refused as when
+    // the file is chosen; nothing of the file is lost by opening it.
+    const QFileInfo existing(path);
+    if (existing.isFile() && existing.size() % qint64(DataRecordSize) != 0) {
+        refuseWrongLength(path, existing.size());
+        data_.Path = path;
+        data_.RecordCount = 0;
+        updateCountLabels(0, 0);
+        return false;
+    }
+    if (!platform::fileExists(path))
+        makeDataFolder();
     data_.Open(DataFolder, DataFileName);
     if (data_.Status != 0 && data_.Status != dfEmpty) {
         // Without the data file there is nothing to index: a rebuild over a stale count
         // would chain records that are not there.
         const int status = data_.Status;
         platform::logLine(QStringLiteral("data file %1 cannot be opened: I/O result %2").arg(data_.Path).arg(status));
-        ShowMessageBox(QStringLiteral("Datovy soubor nelze otevrit / The data file cannot be opened:\n%1\n(%2)").arg(data_.Path).arg(status),
-                       platform::mkError, platform::mbOK);
+        ShowMessageBox(FileFailureMessage(lt(16), data_.Path, status), platform::mkError, platform::mbOK);
         updateCountLabels(0, 0);
         return false;
     }
@@ -225,16 +236,16 @@ bool IndexStore::OpenIndexTable(bool recreate)
     IndexTotal = 0;
     if (IndexTableName.isEmpty())
         IndexTableName = IndexTableNameOf(DataFileName);
-    if (IsReservedTableName(IndexTableName)) {
-        ShowMessageBox(QStringLiteral("Tabulku %1 nelze pouzit jako index / The table %1 cannot serve as an index.").arg(IndexTableName),
-                       platform::mkError, platform::mbOK);
+    if (IsReservedTableName(IndexTableName) || NamesItsOwnCompanion(DataFileName)) {
+        ShowMessageBox(lt(15) + QLatin1Char(' ') + DataFolder + IndexTableName, platform::mkError, platform::mbOK);
         updateCountLabels(0, 0);
         return false;
     }
     index1_.setPath(DataFolder + IndexTableName);
     if (recreate || !index1_.fileExists()) {
         if (!index1_.createTable()) {
-            ShowMessageBox(index1_.errorText(), platform::mkError, platform::mbOK);
+            ShowMessageBox(FileFailureMessage(lt(20), DataFolder + IndexTableName, index1_.errorText()), platform::mkError,
+                           platform::mbOK);
             updateCountLabels(0, 0);
             return false;
         }
@@ -309,8 +320,8 @@ void IndexStore::RebuildIndexTable(bool recreate)
     if (view_)
         view_->setGridShown(false);
     if (!links_.IsOpen) {
-        ShowMessageBox(QStringLiteral("Soubor vazeb nelze vytvorit / The link file cannot be created:\n%1\n(%2)").arg(links_.Path).arg(links_.Status),
-                       platform::mkError, platform::mbOK);
+        platform::logLine(QStringLiteral("link file %1 cannot be created: I/O result %2").arg(links_.Path).arg(links_.Status));
+        ShowMessageBox(FileFailureMessage(lt(17), links_.Path, links_.Status), platform::mkError, platform::mbOK);
         return;
     }
 
@@ -361,8 +372,8 @@ void IndexStore::RebuildIndexTable(bool recreate)
     if (links_.Status == 0)
         links_.Flush();
     if (links_.Status != 0) {
-        ShowMessageBox(QStringLiteral("Soubor vazeb nelze zapsat / The link file cannot be written:\n%1\n(%2)").arg(links_.Path).arg(links_.Status),
-                       platform::mkError, platform::mbOK);
+        platform::logLine(QStringLiteral("link file %1 cannot be written: I/O result %2").arg(links_.Path).arg(links_.Status));
+        ShowMessageBox(FileFailureMessage(lt(18), links_.Path, links_.Status), platform::mkError, platform::mbOK);
         return;
     }
 
@@ -541,14 +552,57 @@ bool IndexStore::askChronology()
     return ShowMessageBox(text, platform::mkWarning, platform::mbYesNo) == platform::mrYes;
 }
 
-void IndexStore::storeFailed(const QString& why)
+void IndexStore::storeFailed(const QString& file, int ioResult)
 {
-    platform::logLine(QStringLiteral("record of %1 (serial %2) not stored in %3: %4")
+    platform::logLine(QStringLiteral("record of %1 (serial %2) not stored in %3: %4, I/O result %5")
                           .arg(data_.CurrentRecord.Identification())
                           .arg(data_.CurrentRecord.SerialNumber())
-                          .arg(data_.Path, why));
-    ShowMessageBox(QStringLiteral("Zaznam nebyl ulozen / The record was not stored:\n%1\n%2").arg(data_.Path, why),
-                   platform::mkError, platform::mbOK);
+                          .arg(data_.Path, file)
+                          .arg(ioResult));
+    // The reason names the file it concerns when that is the link file.
+    QString reason = IoResultReason(ioResult);
+    if (file != data_.Path)
+        reason = lt(18) + QLatin1Char(' ') + VisiblePath(file) + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason);
+    ShowMessageBox(FileFailureMessage(lt(19), data_.Path, reason), platform::mkError, platform::mbOK);
+}
+
+bool IndexStore::refuseUnusableName(const QString& path, const QString& name)
+{
+    if (platform::hasControlCharacter(path)) {
+        platform::logLine(QStringLiteral("data file %1 refused: its path holds a control character").arg(VisiblePath(path)));
+        ShowMessageBox(FileFailureMessage(lt(16), path, platform::ioInvalidName), platform::mkWarning, platform::mbOK);
+        return false;
+    }
+    if (NamesItsOwnCompanion(name)) {
+        platform::logLine(QStringLiteral("data file %1 refused: its link file or index table would be the file itself").arg(path));
+        ShowMessageBox(lt(14) + QLatin1Char(' ') + path, platform::mkWarning, platform::mbOK);
+        return false;
+    }
+    const QString indexName = IndexTableNameOf(name);
+    if (IsReservedTableName(indexName)) {
+        QString folder, ignored;
+        SplitPath(path, folder, ignored);
+        platform::logLine(QStringLiteral("data file %1 refused: its index table %2 is one of the program's tables").arg(path, indexName));
+        ShowMessageBox(lt(15) + QLatin1Char(' ') + folder + indexName, platform::mkWarning, platform::mbOK);
+        return false;
+    }
+    return true;
+}
+
+void IndexStore::makeDataFolder()
+{
+    if (DataFolder.isEmpty() || QFileInfo(DataFolder).isDir() || platform::hasControlCharacter(DataFolder))
+        return;
+    // Inside the program folder the whole way down is the program's own (DATA/ after an
+    // installation); elsewhere only a last level whose parent is there, so that a folder
+    // of a missing drive is not made on another one.
+    const QString folder = QDir::cleanPath(DataFolder);
+    const bool inside = !ProgramFolder.isEmpty() && (DataFolder.startsWith(ProgramFolder));
+    const bool made = inside ? QDir().mkpath(folder) : QDir().mkdir(folder);
+    if (made)
+        platform::logLine(QStringLiteral("data folder %1 did not exist; it was made").arg(DataFolder));
+    else
+        platform::logLine(QStringLiteral("data folder %1 does not exist and cannot be made").arg(DataFolder));
 }
 
 bool IndexStore::StoreReadRecord(bool store)
@@ -563,12 +617,12 @@ bool IndexStore::StoreReadRecord(bool store)
     if (!store)
         return false;
     if (!IndexAppendedRecord()) {
-        storeFailed(QStringLiteral("link file %1 (%2)").arg(links_.Path).arg(links_.Status));
+        storeFailed(links_.Path, links_.Status);
         return false;
     }
     data_.Append();
     if (data_.Status != 0) {
-        storeFailed(QStringLiteral("I/O %1").arg(data_.Status));
+        storeFailed(data_.Path, data_.Status);
         return false;
     }
     LastRecordStored = 1;

@@ -66,10 +66,14 @@ public:
     // configuration.
     QString DataFolder;
     QString DataFileName;
-    QString IndexTableName;      // DataFileName up to its first '.', then ".DB"
+    QString IndexTableName;      // DataFileName without its last extension, then ".DB"
     QString CurrentDataFileName; // the chosen file's name
     std::int32_t IndexTotal = 0; // sum of Celkem over the rows
     std::uint8_t LastRecordStored = 0;
+
+    // The program folder: a missing data folder inside it is made with its parents
+    // before a new data file is created there (elsewhere only its last level).
+    QString ProgramFolder;
 
     // Sets DataFolder and DataFileName (and IndexTableName) from the configuration.
     void setDataFile(const QString& folder, const QString& fileName);
@@ -88,7 +92,9 @@ public:
     // Menu "SOUBOR DAT": ChooseDataFile, then the opening steps.
     void SOUBORDAT1Click();
     // Opens data file, link file and index table, and rebuilds the index when the counts
-    // disagree. False when the data file cannot be opened (the user has been told).
+    // disagree. False when the data file cannot be opened (the user has been told), also
+    // for a name whose link file or index table would be the data file itself and for a
+    // file whose size is not a whole number of records: nothing is changed then.
     bool OpeningSteps();
     // Opens the index table, creating it first when it is missing or recreate is true;
     // computes IndexTotal and the count labels.
@@ -146,7 +152,12 @@ private:
     // A new row of the index table, unmarked, posted.
     bool appendIndexRow(const QString& key, std::int32_t serial, std::int32_t first, std::int32_t last, std::int32_t count);
     bool askChronology();
-    void storeFailed(const QString& why);
+    // False, with the user told, when the data file of this name must not be opened.
+    bool refuseUnusableName(const QString& path, const QString& name);
+    // Makes a missing data folder for a data file that does not exist yet.
+    void makeDataFolder();
+    // The message of a record not stored: the file that failed and its I/O result.
+    void storeFailed(const QString& file, int ioResult);
 
     dbfOXA& data_;
     hakuj& links_;

@@ -130,6 +130,21 @@ TEST_F(Configuration, HistogramOptionIsOffAfterEveryCompleteRead)
     EXPECT_EQ(cfg.RecalcHistogramByTrafoPower, 0);
 }
 
+TEST_F(Configuration, AFolderLongerThan255CharactersReadsBackAsSaved)
+{
+    Tdataparam1 cfg(tmp.folder());
+    cfg.DataFolder = "/srv/" + QString(300, 'd') + "/";
+    cfg.DataFileName = QString(270, 'n') + ".DB1";
+    cfg.DataFiles << "/srv/" + QString(400, 'f') + "/X.DB1";
+    cfg.Save();
+    Tdataparam1 back(tmp.folder());
+    back.Load();
+    EXPECT_EQ(back.lastLoad(), Tdataparam1::LoadOutcome::Complete);
+    EXPECT_EQ(back.DataFolder, cfg.DataFolder);
+    EXPECT_EQ(back.DataFileName, cfg.DataFileName);
+    EXPECT_EQ(back.DataFiles, cfg.DataFiles);
+}
+
 TEST_F(Configuration, ListsOfThreeHundredEntriesAndEmptyLists)
 {
     Tdataparam1 cfg(tmp.folder());
@@ -242,11 +257,28 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(c.SaveConfig, 0);
                         EXPECT_EQ(c.Language, 2);
                     }},
-        BadFileCase{"LongTextLineIsCut", "/srv/" + QByteArray(300, 'x') + "\r\nA.DB1\r\n",
+        // A folder longer than 255 characters is read as it was saved, not cut to
+        // another folder.
+        BadFileCase{"LongTextLineIsReadWhole", "/srv/" + QByteArray(300, 'x') + "\r\nA.DB1\r\n",
                     Tdataparam1::LoadOutcome::EndedEarly, false,
                     [](const Tdataparam1& c) {
-                        EXPECT_EQ(c.DataFolder, "/srv/" + QString(250, 'x') + "/");
+                        EXPECT_EQ(c.DataFolder, "/srv/" + QString(300, 'x') + "/");
                         EXPECT_EQ(c.DataFileName, "A.DB1");
+                    }},
+        // A control character in a path line: the file is garbled from there on (kept
+        // as it is at exit), the data file falls back to the demo file.
+        BadFileCase{"NulInTheDataFolder", QByteArray("/srv/d/A.DB1") + QByteArray(1, '\0') + "/\r\nA.DB1\r\n" + kColours,
+                    Tdataparam1::LoadOutcome::Failed, true,
+                    [](const Tdataparam1& c) {
+                        EXPECT_EQ(c.DataFolder, c.programFolder() + "DATA/");
+                        EXPECT_EQ(c.DataFileName, "OXA1DEMO.DB1");
+                    }},
+        BadFileCase{"ControlCharacterInADataFileListEntry",
+                    kHead + kColours + kWidths + kStylesGrid + "0\r\n1\r\n/a/X\x0b.DB1\r\n1\r\n",
+                    Tdataparam1::LoadOutcome::Failed, true,
+                    [](const Tdataparam1& c) {
+                        EXPECT_EQ(c.DataFileName, "A.DB1");
+                        EXPECT_TRUE(c.DataFiles.isEmpty());
                     }}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 

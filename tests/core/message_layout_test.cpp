@@ -32,7 +32,10 @@ TEST(MessageLines, CutAndSplit)
     EXPECT_EQ(MessageLines(hundred + "\nend"), QStringList({QString(80, 'a'), "end"}));
     EXPECT_EQ(MessageLines("start\n" + hundred), QStringList({"start", hundred}));
     EXPECT_EQ(MessageLines("a\n\nb"), QStringList({"a", "", "b"}));
-    EXPECT_EQ(MessageLines("a\nb\n"), QStringList({"a", "b"}));
+    // A text that ends with a line feed keeps its last, empty line (the version box).
+    EXPECT_EQ(MessageLines("a\nb\n"), QStringList({"a", "b", ""}));
+    EXPECT_EQ(MessageLines("Program version:\nOXAWIN1\n").size(), 3);
+    EXPECT_EQ(LayoutMessage("a\nb\n", 2, 4, [](const QString&) { return 10; }).memoHeight, 3 * 10 + 20);
     EXPECT_EQ(MessageLines(""), QStringList({""}));
     EXPECT_EQ(MessageLines(QString("ab") + QChar(0) + "\ncd"), QStringList({"ab"}));
 }

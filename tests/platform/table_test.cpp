@@ -166,6 +166,39 @@ TEST_F(TableTest, FindByKeyExactPartialAndNearest)
     EXPECT_FALSE(table.errorText().isEmpty());
 }
 
+TEST_F(TableTest, KeptFindStatementsSeeEveryChangeAndSurviveReopening)
+{
+    // The find statements are prepared once per opening; the rows they find are those
+    // of the moment.
+    put({100, "A", d1});
+    ASSERT_TRUE(table.findKey({100}));
+    EXPECT_FALSE(table.findKey({200}));
+    put({200, "B", d1});
+    ASSERT_TRUE(table.findKey({200}));
+    EXPECT_EQ(here(), "200/B");
+    ASSERT_TRUE(table.findKey({200, "B", d1}));
+    ASSERT_TRUE(table.deleteRow());
+    EXPECT_FALSE(table.findKey({200}));
+    EXPECT_FALSE(table.findNearest({150}));
+    EXPECT_EQ(here(), "100/A");
+    ASSERT_TRUE(table.transaction());
+    put({300, "C", d1});
+    ASSERT_TRUE(table.findNearest({150}));
+    EXPECT_EQ(here(), "300/C");
+    ASSERT_TRUE(table.rollback());
+    EXPECT_FALSE(table.findKey({300}));
+    ASSERT_TRUE(table.emptyTable());
+    EXPECT_FALSE(table.findKey({100}));
+    // Closed, recreated and opened again: new statements on the new file.
+    table.close();
+    ASSERT_TRUE(table.createTable());
+    ASSERT_TRUE(table.open());
+    EXPECT_FALSE(table.findKey({100}));
+    put({100, "Z", d2});
+    ASSERT_TRUE(table.findKey({100, "Z"}));
+    EXPECT_EQ(here(), "100/Z");
+}
+
 TEST_F(TableTest, EditPostCancelAndPostOnMove)
 {
     put({100, "A", d1});

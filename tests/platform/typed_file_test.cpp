@@ -105,6 +105,25 @@ TEST(TypedFile, ReadOnlyFileAndInjectedWriteFault)
     EXPECT_EQ(n, 1);
 }
 
+TEST(TypedFile, APathWithAControlCharacterNamesNoFile)
+{
+    // The system would cut the path at the NUL and empty the file before it.
+    testsupport::TempFolder tmp;
+    testsupport::writeFile(tmp.file("X.DB1"), "records");
+    for (QChar c : {QChar(0), QChar('\n'), QChar(0x1f), QChar(0x7f)}) {
+        const QString path = tmp.file("X.DB1") + c + QStringLiteral("/X.id1");
+        EXPECT_TRUE(platform::hasControlCharacter(path));
+        EXPECT_FALSE(platform::fileExists(path));
+        TypedFile f(13);
+        f.assign(path);
+        EXPECT_EQ(f.rewrite(), platform::ioInvalidName);
+        EXPECT_EQ(f.reset(), platform::ioInvalidName);
+        EXPECT_FALSE(f.isOpen());
+    }
+    EXPECT_EQ(testsupport::readFile(tmp.file("X.DB1")), QByteArray("records"));
+    EXPECT_FALSE(platform::hasControlCharacter(QStringLiteral("/srv/Žďár nad Sázavou/a b.DB1")));
+}
+
 TEST(TypedFile, TruncateAtThePosition)
 {
     testsupport::TempFolder tmp;

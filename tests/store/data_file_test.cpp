@@ -54,7 +54,10 @@ TEST(FileNames, Companions)
     };
     const Case cases[] = {
         {"OXA1DEMO.DB1", "OXA1DEMO.id1", "OXA1DEMO.DB"},
-        {"a.b.DB1", "a.id1", "a.DB"},
+        // Without the last extension only: two files that differ after the first dot keep
+        // companions of their own.
+        {"st.2019.DB1", "st.2019.id1", "st.2019.DB"},
+        {"st.2020.DB1", "st.2020.id1", "st.2020.DB"},
         {"NOEXT", "NOEXT.id1", "NOEXT.DB"},
         {"dlouhy nazev souboru dat.db1", "dlouhy nazev souboru dat.id1", "dlouhy nazev souboru dat.DB"},
     };
@@ -66,6 +69,11 @@ TEST(FileNames, Companions)
         EXPECT_TRUE(IsReservedTableName(QString::fromLatin1(own))) << own;
     for (const char* other : {"OXA1DEMO.DB", "identx.DB", "iden.DB", "teplo.DB"})
         EXPECT_FALSE(IsReservedTableName(QString::fromLatin1(other))) << other;
+    // A data file named like its own index table or link file, whatever the case.
+    for (const char* own : {"X.DB", "x.db", "Y.id1", "Y.ID1", "a.b.DB"})
+        EXPECT_TRUE(NamesItsOwnCompanion(QString::fromLatin1(own))) << own;
+    for (const char* other : {"X.DB1", "X", "X.DB.DB1", "Y.id1.DB1", "X.DBF"})
+        EXPECT_FALSE(NamesItsOwnCompanion(QString::fromLatin1(other))) << other;
 }
 
 TEST(FileNames, ExistingFilesAreFoundWhateverTheirCase)

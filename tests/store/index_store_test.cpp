@@ -4,10 +4,12 @@
 #include "store_fixtures.h"
 
 #include "platform/dialogs.h"
+#include "platform/log.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <gtest/gtest.h>
@@ -543,12 +545,120 @@ TEST_F(StoreTest, OpeningAReservedNameFromTheConfigurationTouchesNoTable)
 
 TEST_F(StoreTest, AnUnopenableDataFileStopsTheOpening)
 {
-    store.setDataFile(tmp.folder() + QStringLiteral("missing/"), QStringLiteral("X.DB1"));
+    // A folder outside the program folder whose parent is missing too (a drive that is
+    // not there) is not made.
+    store.setDataFile(tmp.folder() + QStringLiteral("missing/deeper/"), QStringLiteral("X.DB1"));
     EXPECT_FALSE(store.OpeningSteps());
-    EXPECT_EQ(dialogs.messages().size(), 1);
+    // What failed, on which file, and why in words.
+    EXPECT_EQ(dialogs.messages(), QStringList{"<16> " + tmp.file("missing/deeper/X.DB1") + "\n<23>"});
     EXPECT_TRUE(gauge.empty()); // no rebuild over a stale count
     EXPECT_FALSE(data.IsOpen);
     EXPECT_EQ(data.RecordCount, 0);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("missing")));
+}
+
+TEST_F(StoreTest, DataFilesThatDifferAfterTheirFirstDotKeepTheirOwnIndexAndChains)
+{
+    write(QStringLiteral("st.2019.DB1"), {{QStringLiteral("A"), 10, packed(2019, 1, 1)},
+                                          {QStringLiteral("B"), 20, packed(2019, 1, 1)}});
+    write(QStringLiteral("st.2020.DB1"), {{QStringLiteral("C"), 30, packed(2020, 1, 1)},
+                                          {QStringLiteral("D"), 40, packed(2020, 1, 1)}});
+    auto listed = [this] {
+        QStringList keys;
+        platform::Table& t = store.indexTable();
+        for (t.first(); !t.eof(); t.next())
+            keys << t.stringValue(QStringLiteral("Identifikace"));
+        return keys;
+    };
+    ASSERT_TRUE(open(QStringLiteral("st.2019.DB1")));
+    EXPECT_EQ(listed(), (QStringList{"A", "B"}));
+    ASSERT_TRUE(open(QStringLiteral("st.2020.DB1")));
+    EXPECT_EQ(listed(), (QStringList{"C", "D"}));
+    // A record stored into the second file joins the chain of its own identification.
+    ASSERT_TRUE(storeNew({QStringLiteral("C"), 31, packed(2020, 2, 1)}));
+    EXPECT_EQ(storetest::readLinks(tmp.file("st.2020.id1"))[0].next, 2);
+    expectConsistent();
+    // The first file still has its own, untouched by the second.
+    ASSERT_TRUE(open(QStringLiteral("st.2019.DB1")));
+    EXPECT_EQ(listed(), (QStringList{"A", "B"}));
+    EXPECT_EQ(storetest::readLinks(tmp.file("st.2019.id1")).size(), 2u);
+    expectConsistent();
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(" | ").toStdString();
+}
+
+TEST_F(StoreTest, ADataFileNamedLikeItsIndexTableOrLinkFileIsRefusedUntouched)
+{
+    const QByteArray bytes = storetest::dataFileBytes(mixedRecords(3));
+    for (const char* name : {"X.DB", "Y.id1", "Z.ID1", "w.db"}) {
+        SCOPED_TRACE(name);
+        const QString file = QString::fromLatin1(name);
+        testsupport::writeFile(tmp.file(file), bytes);
+        dialogs.clear();
+        store.setDataFile(tmp.folder(), file);
+        EXPECT_FALSE(store.OpeningSteps());
+        EXPECT_EQ(dialogs.messages(), QStringList{"<14> " + tmp.file(file)});
+        EXPECT_EQ(testsupport::readFile(tmp.file(file)), bytes);
+        EXPECT_FALSE(data.IsOpen);
+        EXPECT_FALSE(store.indexTable().isOpen());
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 1) << QDir(tmp.path()).entryList(QDir::Files).join(' ').toStdString();
+        QFile::remove(tmp.file(file));
+    }
+}
+
+TEST_F(StoreTest, APathWithAControlCharacterIsRefusedAndNamedVisibly)
+{
+    write(QStringLiteral("S.DB1"), mixedRecords(2));
+    const QByteArray bytes = testsupport::readFile(tmp.file("S.DB1"));
+    // The system would cut the path at the NUL: the link file and the index table would
+    // then name the data file itself.
+    store.setDataFile(tmp.folder() + QStringLiteral("S.DB1") + QChar(0) + QStringLiteral("/"), QStringLiteral("S.DB1"));
+    EXPECT_FALSE(store.OpeningSteps());
+    EXPECT_EQ(dialogs.messages(), QStringList{"<16> " + tmp.file("S.DB1") + "\\x00/S.DB1\n<29>"});
+    EXPECT_EQ(testsupport::readFile(tmp.file("S.DB1")), bytes);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"S.DB1"});
+}
+
+TEST_F(StoreTest, ATornLastRecordIsRefusedAtOpeningAsWhenChosen)
+{
+    write(QStringLiteral("OK.DB1"), mixedRecords(2));
+    QByteArray torn = storetest::dataFileBytes(mixedRecords(3));
+    torn.chop(100);
+    testsupport::writeFile(tmp.file("TORN.DB1"), torn);
+    const QString refusal = "<321> " + tmp.file("TORN.DB1") + "\n<322>";
+
+    ASSERT_TRUE(open(QStringLiteral("OK.DB1")));
+    dialogs.answerFile(tmp.file("TORN.DB1"));
+    EXPECT_FALSE(store.ChooseDataFile());
+    EXPECT_EQ(dialogs.messages(), QStringList{refusal});
+
+    dialogs.clear();
+    EXPECT_FALSE(open(QStringLiteral("TORN.DB1")));
+    EXPECT_EQ(dialogs.messages(), QStringList{refusal});
+    EXPECT_EQ(testsupport::readFile(tmp.file("TORN.DB1")), torn);
+    EXPECT_FALSE(data.IsOpen);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("TORN.id1")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("TORN.DB")));
+}
+
+TEST_F(StoreTest, AMissingDataFolderIsMadeBeforeItsFirstDataFile)
+{
+    QStringList log;
+    auto old = platform::setLogSink([&](const QString& line) { log << line; });
+    // Inside the program folder with its parents; outside only a last level.
+    store.ProgramFolder = tmp.folder() + QStringLiteral("program/");
+    QDir(tmp.path()).mkdir(QStringLiteral("program"));
+    const QString inside = store.ProgramFolder + QStringLiteral("DATA/2026/");
+    store.setDataFile(inside, QStringLiteral("OXA1DEMO.DB1"));
+    EXPECT_TRUE(store.OpeningSteps());
+    EXPECT_TRUE(QFileInfo::exists(inside + QStringLiteral("OXA1DEMO.DB1")));
+    EXPECT_TRUE(log.contains("data folder " + inside + " did not exist; it was made")) << log.join('\n').toStdString();
+    ASSERT_TRUE(storeNew({QStringLiteral("A"), 1, packed(2026, 1, 1)}));
+    EXPECT_EQ(QFileInfo(inside + QStringLiteral("OXA1DEMO.DB1")).size(), 797);
+
+    store.setDataFile(tmp.folder() + QStringLiteral("elsewhere/"), QStringLiteral("E.DB1"));
+    EXPECT_TRUE(store.OpeningSteps());
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("elsewhere/E.DB1")));
+    platform::setLogSink(std::move(old));
 }
 
 TEST_F(StoreTest, Preindexovat)

@@ -146,4 +146,44 @@ TEST_F(StoreProgramTest, AMissingConfiguredDataFileIsCreatedEmpty)
     stop();
 }
 
+TEST_F(StoreProgramTest, AFreshProgramFolderWithoutItsDataFolderStoresItsFirstRecord)
+{
+    // As after an installation: the language files, no configuration, no DATA/.
+    QDir(tmp.path()).rmdir(QStringLiteral("DATA"));
+    start();
+    EXPECT_EQ(dialogs.messages(), (QStringList{"Error by reading the configuration file OXA1WIN.CFG !", "T326"}));
+    ASSERT_TRUE(ctx.dataFile->IsOpen);
+    EXPECT_EQ(ctx.dataFile->Path, tmp.file("DATA/OXA1DEMO.DB1"));
+    ctx.dataFile->CurrentRecord = storetest::makeRecord({QStringLiteral("Vyvod 1"), 5, packed(2026, 1, 1)});
+    ASSERT_TRUE(ctx.indexStore->StoreReadRecord(true));
+    EXPECT_EQ(QFileInfo(tmp.file("DATA/OXA1DEMO.DB1")).size(), 797);
+    stop();
+}
+
+TEST_F(StoreProgramTest, ANulInTheConfiguredDataFolderLeavesTheDataFileAlone)
+{
+    // A configuration whose data folder line holds a NUL after the path of an existing
+    // data file: cut at the NUL, the link file and the index table would be that file.
+    const QByteArray data = storetest::dataFileBytes({{QStringLiteral("Vyvod 1"), 5, packed(2001, 1, 1)},
+                                                      {QStringLiteral("Vyvod 2"), 6, packed(2001, 1, 1)}});
+    testsupport::writeFile(tmp.file("DATA/S.DB1"), data);
+    configure(QStringLiteral("S.DB1"));
+    QByteArray cfg = testsupport::readFile(tmp.file("OXA1WIN.CFG"));
+    const QByteArray folderLine = (tmp.folder() + QStringLiteral("DATA/")).toUtf8();
+    ASSERT_TRUE(cfg.startsWith(folderLine + "\r\n"));
+    cfg.replace(0, folderLine.size(), (tmp.folder() + QStringLiteral("DATA/S.DB1")).toUtf8() + QByteArray(1, '\0') + "/");
+    testsupport::writeFile(tmp.file("OXA1WIN.CFG"), cfg);
+
+    start();
+    EXPECT_EQ(testsupport::readFile(tmp.file("DATA/S.DB1")), data);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("DATA/S.id1")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("DATA/S.DB")));
+    // The configuration is not taken (the demo file is opened instead); it is said so, and the file is kept as it was.
+    ASSERT_FALSE(dialogs.messages().isEmpty());
+    EXPECT_EQ(dialogs.messages()[0], "Error by reading the configuration file OXA1WIN.CFG !");
+    ctx.config->SaveAtExit();
+    EXPECT_EQ(testsupport::readFile(tmp.file("OXA1WIN.CFG")), cfg);
+    stop();
+}
+
 } // namespace
