@@ -49,6 +49,23 @@ CommandLineOptions ParseCommandLine(const QStringList& arguments)
     return o;
 }
 
+QStringList ProgramArguments(int argc, char** argv)
+{
+    QStringList out;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        out << QString::fromLocal8Bit(argv[i]);
+    return out;
+}
+
+QString DescribeCommandLine(const CommandLineOptions& o)
+{
+    const char* option = o.OptionResetFlag ? "/n:" : o.OptionReadFlag ? "/s:" : o.OptionReaderFlag ? "/c:" : o.OptionViewFlag ? "/v:" : nullptr;
+    if (!option)
+        return QStringLiteral("none");
+    return QStringLiteral("%1, identification \"%2\", serial number \"%3\"")
+        .arg(QLatin1String(option), o.CommandLineIdentification, o.CommandLineSerial);
+}
+
 QString ProgramFolderFromPath(const QString& programPath)
 {
     const qsizetype slash = programPath.lastIndexOf(QLatin1Char('/'));

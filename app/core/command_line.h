@@ -31,6 +31,14 @@ constexpr int kSerialArgumentLength = 10;
 // found), each character counted once however it is encoded.
 CommandLineOptions ParseCommandLine(const QStringList& arguments);
 
+// The arguments after the program's name, as the system passed them (argv in the
+// system's encoding), every one kept.
+QStringList ProgramArguments(int argc, char** argv);
+
+// The options as a line for the log: "none", or the option with its identification and
+// serial number.
+QString DescribeCommandLine(const CommandLineOptions& options);
+
 // The program file's folder with its final '/', or empty when the path holds no '/'
 // after its first character.
 QString ProgramFolderFromPath(const QString& programPath);

@@ -1,7 +1,9 @@
 #include "shell/main_window.h"
 
 #include "core/app_context.h"
+#include "platform/log.h"
 #include "core/calendar.h"
+#include "core/command_line.h"
 #include "core/configuration.h"
 #include "shell/device_menu.h"
 #include "core/language_texts.h"
@@ -349,6 +351,7 @@ void THlavni::FormCreate(const QStringList& arguments)
     ctx_.windows.visual1->InitEvaluationWindow();
 
     ctx_.commandLine = ParseCommandLine(arguments);
+    platform::logLine(QStringLiteral("Start: command-line option %1").arg(DescribeCommandLine(ctx_.commandLine)));
     Image2->setVisible(ctx_.commandLine.image2Visible);
 
     Label3->hide();

@@ -23,8 +23,11 @@
 #include "shell/single_instance.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -101,11 +104,46 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
+// The refusal of a program folder at start; false when the program may go on.
+bool refuseProgramFolder(SingleInstanceLock& lock, SingleInstanceLock::Result locked, const QString& folder)
+{
+    int err = 0;
+    const char16_t* message = kProgramFolderMessage;
+    QString where = folder;
+    if (locked == SingleInstanceLock::Unavailable) {
+        err = lock.error();
+        // A folder that lets nothing be made in it is an unwritable folder; any other
+        // failure is one of the lock.
+        if (err != EACCES && err != EROFS && err != EPERM && err != ENOENT && err != ENOTDIR) {
+            message = kNoLockMessage;
+            where = lock.path();
+        }
+    } else if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+        err = errno;
+    } else {
+        return false;
+    }
+    platform::logLine(QStringLiteral("Start: the program folder %1 cannot be used (%2); the program ends")
+                          .arg(folder, QString::fromLocal8Bit(std::strerror(err))));
+    ShowMessageBox(QString::fromUtf16(message) + QLatin1Char('\n') + where + QStringLiteral("\n(")
+                       + QString::fromLocal8Bit(std::strerror(err)) + QLatin1Char(')'),
+                   platform::mkError, platform::mbOK);
+    return true;
+}
+
 } // namespace
 
 int ProgramMain(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // The program's own arguments, copied before Qt sees them: Qt takes out of argv what
+    // looks like one of its options ("-reverse", "-style x"), which would change an
+    // identification or a serial number. Qt gets only the program's name; its settings
+    // come from its environment variables (QT_QPA_PLATFORM, ...).
+    const QStringList arguments = ProgramArguments(argc, argv);
+    static char fallbackName[] = "OXAWIN1";
+    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+    int qtArgc = 1;
+    QApplication app(qtArgc, qtArgv);
     app.setQuitOnLastWindowClosed(false);
     DetectWindows95();
 
@@ -120,10 +158,15 @@ int ProgramMain(int argc, char** argv)
     QuitOnSignals quitOnSignals(ctx);
 
     SingleInstanceLock lock(InstanceLockPath(ctx.programFolder));
-    if (lock.acquire() == SingleInstanceLock::HeldByAnother) {
+    const SingleInstanceLock::Result locked = lock.acquire();
+    if (locked == SingleInstanceLock::HeldByAnother) {
         ShowMessageBox(QString::fromUtf16(kAlreadyRunningMessage), platform::mkInformation, platform::mbOK);
         platform::setDialogs(nullptr);
         return kExitAlreadyRunning;
+    }
+    if (refuseProgramFolder(lock, locked, ctx.programFolder)) {
+        platform::setDialogs(nullptr);
+        return kExitNoProgramFolder;
     }
 
     // Only the running copy writes the log beside its configuration.
@@ -131,7 +174,7 @@ int ProgramMain(int argc, char** argv)
 
     int rc = 0;
     {
-        auto Hlavni = std::make_unique<THlavni>(ctx, QCoreApplication::arguments().mid(1));
+        auto Hlavni = std::make_unique<THlavni>(ctx, arguments);
         if (Hlavni->creationFailed()) {
             platform::setDialogs(nullptr);
             return kExitStartFailed;

@@ -20,8 +20,9 @@ SingleInstanceLock::Result SingleInstanceLock::acquire()
     const QByteArray native = QFile::encodeName(path_);
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
-        platform::logLine(QStringLiteral("Start: the lock file %1 cannot be made (%2); a second copy is not refused")
-                              .arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+        error_ = errno;
+        platform::logLine(QStringLiteral("Start: the lock file %1 cannot be made (%2)")
+                              .arg(path_, QString::fromLocal8Bit(std::strerror(error_))));
         return Unavailable;
     }
     int r;
@@ -33,7 +34,8 @@ SingleInstanceLock::Result SingleInstanceLock::acquire()
         ::close(fd);
         if (err == EWOULDBLOCK)
             return HeldByAnother;
-        platform::logLine(QStringLiteral("Start: the lock file %1 cannot be locked (%2); a second copy is not refused")
+        error_ = err;
+        platform::logLine(QStringLiteral("Start: the lock file %1 cannot be locked (%2)")
                               .arg(path_, QString::fromLocal8Bit(std::strerror(err))));
         return Unavailable;
     }

@@ -9,7 +9,7 @@ public:
     enum Result {
         Acquired,       // this is the only copy
         HeldByAnother,  // another copy runs with the same program folder
-        Unavailable,    // the lock file cannot be made; the program goes on without it
+        Unavailable,    // the lock file cannot be made or locked (error() tells why)
     };
 
     explicit SingleInstanceLock(QString path);
@@ -19,10 +19,14 @@ public:
 
     Result acquire();
     void release();
+    // The system's errno of the last Unavailable.
+    int error() const { return error_; }
+    const QString& path() const { return path_; }
 
 private:
     QString path_;
     int fd_ = -1;
+    int error_ = 0;
 };
 
 // The lock file of a program folder.

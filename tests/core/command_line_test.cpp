@@ -70,3 +70,19 @@ TEST(ProgramFolder, FromThePathOrTheOverride)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProgramArguments, EveryArgumentAfterTheNameIsKept)
+{
+    char name[] = "OXAWIN1", s[] = "/s:", reverse[] = "-reverse", serial[] = "1234", czech[] = "\xc5\xbd" "d\xc3\xa1r";
+    char* argv[] = {name, s, reverse, serial, czech, nullptr};
+    EXPECT_EQ(ProgramArguments(5, argv), (QStringList{"/s:", "-reverse", "1234", QString::fromUtf8("Žďár").left(1) + "dár"}));
+    const CommandLineOptions o = ParseCommandLine(ProgramArguments(4, argv));
+    EXPECT_EQ(o.CommandLineIdentification, "-reverse");
+    EXPECT_EQ(o.CommandLineSerial, "1234");
+    EXPECT_EQ(DescribeCommandLine(o), "/s:, identification \"-reverse\", serial number \"1234\"");
+    EXPECT_EQ(DescribeCommandLine(ParseCommandLine({})), "none");
+}
+
+} // namespace

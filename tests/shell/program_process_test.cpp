@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <csignal>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using testsupport::readFile;
@@ -131,6 +132,33 @@ TEST_F(ProgramProcess, SecondCopyIsRefusedAndACrashedCopyBlocksNothing)
     EXPECT_TRUE(third.waitFor(kShown)) << third.output().toStdString();
     third.signal(SIGTERM);
     EXPECT_EQ(third.finish(), 0);
+}
+
+TEST_F(ProgramProcess, ArgumentsThatLookLikeQtOptionsStayTheProgramsOwn)
+{
+    Program p(tmp.path(), {"/v:", "-reverse", "1234"});
+    ASSERT_TRUE(p.waitFor(kShown)) << p.output().toStdString();
+    EXPECT_TRUE(p.output().contains("Start: command-line option /v:, identification \"-reverse\", serial number \"1234\""))
+        << p.output().toStdString();
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.finish(), 0);
+}
+
+TEST_F(ProgramProcess, AProgramFolderThatCannotBeWrittenEndsTheStartWithoutAWindow)
+{
+    // A folder where nothing can be made: read-only for an ordinary user; for root, who
+    // may write anywhere on a disk, a folder of the process file system.
+    QString folder = tmp.path();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    if (::geteuid() == 0)
+        folder = QStringLiteral("/proc");
+    Program p(folder);
+    EXPECT_EQ(p.finish(), kExitNoProgramFolder) << p.output().toStdString();
+    const QString message = QString::fromUtf16(kProgramFolderMessage).replace('\n', " | ");
+    EXPECT_TRUE(p.output().contains("[message 1] " + message + " | " + folder + "/ | (")) << p.output().toStdString();
+    EXPECT_FALSE(p.output().contains(kShown));
+    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(QFile::exists(tmp.file("OXA1WIN.CFG")));
 }
 
 TEST_F(ProgramProcess, MissingLanguageFileEndsTheProgramWithoutSaving)
