@@ -118,13 +118,13 @@ std::optional<QString> ScriptedDialogs::inputBox(const QString& caption, const Q
 
 std::optional<QString> ScriptedDialogs::openFileName(const FileDialogRequest& r)
 {
-    shown_.push_back({Shown::Open, r.caption, 0, 0, {}, r.fileName});
+    shown_.push_back({Shown::Open, r.caption, 0, 0, {}, r.fileName, r.newFileAllowed});
     return takeText(Queued::File, QStringLiteral("open: ") + r.caption);
 }
 
 std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogRequest& r)
 {
-    shown_.push_back({Shown::Save, r.caption, 0, 0, {}, r.fileName});
+    shown_.push_back({Shown::Save, r.caption, 0, 0, {}, r.fileName, true});
     return takeText(Queued::File, QStringLiteral("save: ") + r.caption);
 }
 

@@ -33,6 +33,9 @@ struct FileDialogRequest {
     QString fileName;   // proposed name
     QString filter;     // e.g. "Data files (*.db1 *.DB1)"
     QString defaultSuffix;
+    // An open dialog that also takes the name of a file that does not exist yet (in a
+    // folder that does): the caller creates it. Save dialogs always do.
+    bool newFileAllowed = false;
 };
 
 class UserDialogs {
@@ -73,6 +76,7 @@ public:
         std::uint16_t buttons = 0;
         QString prompt;     // input box prompt
         QString value;      // input box proposed value / file dialog proposed name
+        bool newFileAllowed = false; // file dialog: a name of a new file is taken
     };
 
     ScriptedDialogs();

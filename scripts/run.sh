@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs OXAWIN1 against the simulated ammeter, with a
-# program folder of its own, build/run-folder/: the configuration, the register and the
-# data stay there from run to run; the language files are taken fresh from the build.
+# Installs what is needed, builds only what it runs (the program, kronlib, the language
+# files and the simulator; scripts/test.sh builds everything), and runs OXAWIN1 against
+# the simulated ammeter, with a program folder of its own, build/run-folder/: the
+# configuration, the register and the data stay there from run to run; the language
+# files are taken fresh from the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default
+cmake --build --preset default --target OXAWIN1 kronlib oxa_language_files oxa-sim
 
 program_dir=build/default/program
 program=$program_dir/OXAWIN1

@@ -76,11 +76,24 @@ std::optional<QString> ProgramDialogs::fileDialog(const FileDialogRequest& r, bo
     if (ctx_.quitRequested)
         return std::nullopt;
     QFileDialog d(dialogParent(), r.caption, r.folder, r.filter);
-    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save || r.newFileAllowed) {
+        // A file that may be new is chosen in a save-style dialog, where every system's
+        // dialog takes a typed name; choosing an existing data file overwrites nothing,
+        // so it asks nothing, and its button opens.
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+        if (!save) {
+            d.setOption(QFileDialog::DontConfirmOverwrite);
+            d.setLabelText(QFileDialog::Accept, QFileDialog::tr("&Open"));
+        }
+    } else {
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setFileMode(QFileDialog::ExistingFile);
+    }
     if (!r.defaultSuffix.isEmpty())
         d.setDefaultSuffix(r.defaultSuffix);
-    if (!r.fileName.isEmpty())
+    // A proposed name with wildcards ("*.db1") is a filter, which the filter gives.
+    if (!r.fileName.isEmpty() && !r.fileName.contains(QLatin1Char('*')) && !r.fileName.contains(QLatin1Char('?')))
         d.selectFile(r.fileName);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return std::nullopt;

@@ -135,6 +135,9 @@ bool IndexStore::ChooseDataFile()
     req.fileName = QStringLiteral("*.db1");
     req.filter = QStringLiteral("DB1 (*.db1 *.DB1)");
     req.defaultSuffix = QStringLiteral("DB1");
+    // The folder must exist, the file need not: a new one is created when opened (texts
+    // 323 and 324 say so).
+    req.newFileAllowed = true;
     const std::optional<QString> chosen = platform::dialogs().openFileName(req);
     if (!chosen || chosen->isEmpty())
         return false;

@@ -5,6 +5,7 @@
 #include "support/shell_fixtures.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -115,6 +116,53 @@ TEST_F(MessageWindowTest, ProgramDialogsUseTheStandardBoxUntilTheMessageWindowEx
     EXPECT_EQ(programDialogs.messageBox("Ano?", mkConfirmation, mbYesNo, 0), mrNo);
     EXPECT_EQ(programDialogs.messageBox("Hotovo", mkInformation, mbOK, 0), mrOk);
     EXPECT_FALSE(log.filter("Hotovo").isEmpty());
+}
+
+// Types name into the file dialog that is up and confirms it; a dialog that refuses the
+// name (with a box of its own) is cancelled. Sets refused then.
+void chooseLater(const QString& name, bool& refused)
+{
+    QTimer::singleShot(0, [name, &refused] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        QTimer::singleShot(100, [d, &refused] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                refused = true;
+                box->close();
+            }
+            if (d->isVisible()) {
+                refused = true;
+                d->reject();
+            }
+        });
+        d->selectFile(name);
+        d->accept();
+    });
+}
+
+TEST_F(MessageWindowTest, TheChooserOfADataFileTakesTheNameOfANewFile)
+{
+    ProgramDialogs programDialogs(ctx);
+    testsupport::writeFile(tmp.file("OLD.DB1"), QByteArray());
+    platform::FileDialogRequest r;
+    r.folder = tmp.folder();
+    r.fileName = QStringLiteral("*.db1");
+    r.filter = QStringLiteral("DB1 (*.db1 *.DB1)");
+    r.defaultSuffix = QStringLiteral("DB1");
+    r.newFileAllowed = true;
+    bool refused = false;
+    chooseLater(tmp.file("NOVY.DB1"), refused);
+    EXPECT_EQ(programDialogs.openFileName(r), std::optional<QString>(tmp.file("NOVY.DB1")));
+    EXPECT_FALSE(refused);
+    // An existing file is taken without a question about overwriting it.
+    chooseLater(tmp.file("OLD.DB1"), refused);
+    EXPECT_EQ(programDialogs.openFileName(r), std::optional<QString>(tmp.file("OLD.DB1")));
+    EXPECT_FALSE(refused);
+    // Without the option only existing files are taken.
+    r.newFileAllowed = false;
+    chooseLater(tmp.file("JINY.DB1"), refused);
+    EXPECT_EQ(programDialogs.openFileName(r), std::nullopt);
+    EXPECT_TRUE(refused);
 }
 
 } // namespace

@@ -501,6 +501,9 @@ TEST_F(StoreTest, ChooseDataFile)
         dialogs.clear();
         dialogs.answerFile(c.chosen);
         EXPECT_EQ(store.ChooseDataFile(), c.accepted);
+        // The chooser takes the name of a new file (texts 323/324 follow).
+        ASSERT_FALSE(dialogs.shown().empty());
+        EXPECT_TRUE(dialogs.shown().front().newFileAllowed);
         EXPECT_EQ(data.Path, c.path);
         if (std::string(c.what) == "the program's own table") {
             ASSERT_EQ(dialogs.messages().size(), 1);
