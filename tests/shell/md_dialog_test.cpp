@@ -136,7 +136,7 @@ void chooseLater(const QString& name, bool& refused)
             }
         });
         d->selectFile(name);
-        d->accept();
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
     });
 }
 
