@@ -78,4 +78,33 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes)
     return ioOk;
 }
 
+int syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return ioResultFromErrno(errno);
+    int err = ::fsync(fd) != 0 ? errno : 0;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    return err ? ioResultFromErrno(err) : ioOk;
+}
+
+int renameDurably(const QString& from, const QString& to)
+{
+    const QByteArray target = QFile::encodeName(to);
+    if (::rename(QFile::encodeName(from).constData(), target.constData()) != 0)
+        return ioResultFromErrno(errno);
+    syncFolderOf(target);
+    return ioOk;
+}
+
+int removeDurably(const QString& path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    if (::unlink(target.constData()) != 0)
+        return errno == ENOENT ? ioOk : ioResultFromErrno(errno);
+    syncFolderOf(target);
+    return ioOk;
+}
+
 } // namespace platform

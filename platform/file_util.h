@@ -17,4 +17,12 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes);
 using AtomicWriteFault = std::function<int(const QString& path)>;
 void setAtomicWriteFault(AtomicWriteFault fault);
 
+// Forces a file's contents to the disk. An I/O result.
+int syncFile(const QString& path);
+// Renames from over to (a file; a folder of that name refuses) and forces the folder
+// entry to the disk. An I/O result; on failure both are left as they were.
+int renameDurably(const QString& from, const QString& to);
+// Removes a file and forces the folder entry to the disk. ioOk also when there was none.
+int removeDurably(const QString& path);
+
 } // namespace platform

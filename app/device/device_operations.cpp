@@ -213,6 +213,23 @@ bool DeviceOperations::RunExclusive(CommunicationWindow& w, const char* name, co
     return true;
 }
 
+std::uint32_t DeviceOperations::ReadAmmeterSerial(CommunicationWindow& w)
+{
+    std::uint32_t serial = 0;
+    RunExclusive(w, "ReadAmmeterSerial", [&] {
+        LinkSession session(ctx_);
+        const ovlcom1& link = session.link();
+        if (link.DeviceKind == DeviceAmmeter) {
+            serial = std::uint32_t(link.DeviceSerial);
+            logLine(QStringLiteral("ReadAmmeterSerial: %1 on COM%2").arg(link.DeviceSerial).arg(link.PortNumber));
+        } else {
+            logLine(QStringLiteral("ReadAmmeterSerial: no ammeter (device kind %1)").arg(link.DeviceKind));
+            ShowMessageBox(lt(533) + QLatin1Char('\n') + lt(534), mkWarning, mbOK);
+        }
+    });
+    return serial;
+}
+
 void DeviceOperations::ReadDeviceData(CommunicationWindow& w)
 {
     RunExclusive(w, "ReadDeviceData", [&] { readDeviceData(w); });

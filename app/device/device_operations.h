@@ -112,6 +112,12 @@ public:
     // error raised inside it. The reader operations use it too. False when it did not run.
     bool RunExclusive(CommunicationWindow& w, const char* name, const std::function<void()>& operation);
 
+    // The register's "COM": connects (the link's own messages when no port or no device
+    // answers), and gives the ammeter's serial number; any other outcome shows 533 and
+    // 534 and gives 0. Run under RunExclusive (0 when refused); the link is ended on
+    // every way out.
+    std::uint32_t ReadAmmeterSerial(CommunicationWindow& w);
+
     // The block list of the last image read (the visualisation's stays for the windows).
     celafeprom* DeviceImageObject() const { return image_.get(); }
 

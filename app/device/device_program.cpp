@@ -37,6 +37,19 @@ private:
     AppContext& ctx_;
 };
 
+namespace {
+
+// The communication window of an operation that shows none: its lines go to the log.
+class QuietWindow final : public CommunicationWindow {
+public:
+    void ClearLog() override {}
+    void LogLine(const QString& line) override { platform::logLine(QStringLiteral("operation: ") + line); }
+    void SetPollTimerEnabled(bool) override {}
+    bool PollTimerEnabled() const override { return false; }
+};
+
+} // namespace
+
 DevicePart::DevicePart(AppContext& ctx, QWidget* mainWindow) : ctx_(ctx), mainWindow_(mainWindow)
 {
     if (ctx_.timeTable)
@@ -73,6 +86,14 @@ DevicePart::DevicePart(AppContext& ctx, QWidget* mainWindow) : ctx_(ctx), mainWi
     s.readDeviceParameters = [this] { run(&DeviceOperations::ReadDeviceParameters); };
     s.visualiseDeviceData = [this] { run(&DeviceOperations::VisualiseDeviceData); };
     s.setDeviceLcdStepping = [this] { run(&DeviceOperations::SetDeviceLcdStepping); };
+    // The register's "COM": one operation like the others, in the communication window
+    // when it exists (a control measurement in it is ended first), else without a log.
+    s.readAmmeterSerial = [this]() -> std::uint32_t {
+        if (komunikaceki1_)
+            return ops_->ReadAmmeterSerial(*komunikaceki1_);
+        QuietWindow quiet;
+        return ops_->ReadAmmeterSerial(quiet);
+    };
 
     // Lines the commands log themselves go to the window's log as well.
     SetOperationLogSink([this](const QString& line) {
@@ -94,6 +115,7 @@ DevicePart::~DevicePart()
     s.readDeviceParameters = {};
     s.visualiseDeviceData = {};
     s.setDeviceLcdStepping = {};
+    s.readAmmeterSerial = {};
     // The window uses the operations: it goes first.
     delete komunikaceki1_.data();
 }

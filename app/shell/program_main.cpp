@@ -14,6 +14,7 @@
 #include "reports/sdruzvyb1_window.h"
 #include "stations/sdruzeni01_window.h"
 #include "store/ident001_window.h"
+#include "store/register_part.h"
 #include "store/uvod001_window.h"
 #include "shell/main_window.h"
 #include "shell/md_dialog.h"
@@ -207,6 +208,7 @@ int ProgramMain(int argc, char** argv)
         auto devicePart = std::make_unique<DevicePart>(ctx, Hlavni.get());
         auto evaluationPart = std::make_unique<EvaluationPart>(ctx);
         auto stationsPart = std::make_unique<StationsPart>(ctx, Hlavni.get());
+        auto registerPart = std::make_unique<RegisterPart>(ctx);
 
         if (!ctx.services.showDataFileWindow)
             ctx.services.showDataFileWindow = [&ctx](int mode) {
@@ -228,6 +230,7 @@ int ProgramMain(int argc, char** argv)
         // Nothing is asked any more; the windows go in the reverse order of their creation.
         ctx.quitRequested = true;
         stationsPart.reset();
+        registerPart.reset();
         evaluationPart.reset();
         devicePart.reset();
         ctx.services = {};

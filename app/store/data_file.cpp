@@ -59,12 +59,12 @@ void dbfOXA::Open(const QString& dataFolder, const QString& dataFileName)
     }
 }
 
-int dbfOXA::writeCurrentAt(std::int32_t n)
+int dbfOXA::writeCurrentAt(std::int32_t n, bool flush)
 {
     int r = file_.seek(n);
     if (r == 0)
         r = file_.write(CurrentRecord.data());
-    if (r == 0)
+    if (r == 0 && flush)
         r = file_.flush();
     return r;
 }
@@ -93,7 +93,7 @@ int dbfOXA::readInto(std::int32_t n, DataRecord& rec)
     return r;
 }
 
-void dbfOXA::WriteBackChecked(std::int32_t n)
+void dbfOXA::WriteBackChecked(std::int32_t n, bool flush)
 {
     Status = std::int16_t(readInto(n, SpareRecord));
     if (Status != 0)
@@ -102,7 +102,7 @@ void dbfOXA::WriteBackChecked(std::int32_t n)
         Status = dfOtherSerial;
         return;
     }
-    Status = std::int16_t(writeCurrentAt(n));
+    Status = std::int16_t(writeCurrentAt(n, flush));
 }
 
 void dbfOXA::ReadLinked(std::int32_t n)

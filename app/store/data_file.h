@@ -49,8 +49,9 @@ public:
     void Append();
     // Rewrites record n with CurrentRecord when the stored record n carries the same
     // serial number (the stored copy is left in SpareRecord); 213 otherwise, with nothing
-    // written.
-    void WriteBackChecked(std::int32_t n);
+    // written. Without flush the record is not forced to the disk (a caller rewriting
+    // many records flushes once with Flush).
+    void WriteBackChecked(std::int32_t n, bool flush = true);
     // Record n into CurrentRecord; with a link file, also its neighbours. When the link
     // entry cannot be read, both neighbours are -1 (the chain ends there) and the link
     // file's Status tells why.
@@ -85,7 +86,8 @@ public:
 
 private:
     int readInto(std::int32_t n, DataRecord& r);
-    int writeCurrentAt(std::int32_t n); // CurrentRecord as record n, on the disk; the I/O result
+    // CurrentRecord as record n, on the disk unless flush is false; the I/O result.
+    int writeCurrentAt(std::int32_t n, bool flush = true);
 
     platform::TypedFile file_{DataRecordSize};
     hakuj* link_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "core/calendar.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
 
@@ -258,6 +259,9 @@ bool IdentRegister::selectionClause(const RegisterSelection& s, QString& where) 
             where = QStringLiteral("\"Nasmazani\" = :valid AND ") + where;
         return true;
     case RegisterSelection::RowsOfSerial: where = QStringLiteral("\"VcOXA\" = :serial"); return true;
+    case RegisterSelection::ValidBatteryBefore:
+        where = QStringLiteral("\"Nasmazani\" = :valid AND \"Vymenabaterie\" < :date");
+        return true;
     }
     return false;
 }
@@ -291,6 +295,8 @@ bool IdentRegister::fetchRows(const RegisterSelection& s, RegisterOrder order, s
         q.bind(QStringLiteral(":serial"), s.serial);
     if (sql.contains(QLatin1String(":text")))
         q.bind(QStringLiteral(":text"), cutIdent(s.text));
+    if (sql.contains(QLatin1String(":date")))
+        q.bind(QStringLiteral(":date"), QDate::fromString(s.text, Qt::ISODate));
     if (sql.contains(QLatin1String(":pattern"))) {
         q.bind(QStringLiteral(":pattern"), likePrefixPattern(s.text));
         q.bind(QStringLiteral(":prefix"), s.text);
@@ -309,6 +315,25 @@ bool IdentRegister::RunRegisterQuery(bool warnIfEmpty)
 {
     const bool ok = fetchRows(BrowseFilter, BrowseOrder, browseRows_);
     if (ok && warnIfEmpty && browseRows_.empty())
+        ShowMessageBox(lt(535) + QStringLiteral("  "), mkWarning, mbOK);
+    emit browseQueryRefilled(int(browseRows_.size()));
+    return ok;
+}
+
+bool IdentRegister::QueryBatteryNotReplaced(int days)
+{
+    const QDate t = today();
+    DateTimeParts parts{};
+    parts.Year = std::uint16_t(t.year());
+    parts.Month = std::uint16_t(t.month());
+    parts.Day = std::uint16_t(t.day());
+    vseocase day(parts);
+    day.StepBackDays(days);
+    RegisterSelection s;
+    s.kind = RegisterSelection::ValidBatteryBefore;
+    s.text = QDate(day.Year, day.Month, day.Day).toString(Qt::ISODate);
+    const bool ok = fetchRows(s, RegisterOrder::None, browseRows_);
+    if (ok && browseRows_.empty())
         ShowMessageBox(lt(535) + QStringLiteral("  "), mkWarning, mbOK);
     emit browseQueryRefilled(int(browseRows_.size()));
     return ok;

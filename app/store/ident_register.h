@@ -88,10 +88,12 @@ struct RegisterSelection {
         ValidIdentificationBeginning,
         RowsOfSerial,
         IdentificationBeginning,
+        ValidBatteryBefore, // valid rows whose battery date lies before date
     };
     Kind kind = All;
     std::int32_t serial = 0; // ValidOfSerial, RowsOfSerial
-    QString text;            // the identification or its beginning
+    QString text;            // the identification or its beginning; ValidBatteryBefore:
+                             // the day as yyyy-MM-dd
 
     bool operator==(const RegisterSelection&) const = default;
 };
@@ -135,6 +137,7 @@ public:
 
     // The register file, programFolder + IDENT.DB.
     QString registerPath() const;
+    const QString& programFolder() const { return programFolder_; }
     // The table cursor of the edit page.
     platform::Table& table() { return *table_; }
 
@@ -168,6 +171,10 @@ public:
     // and no row found, shows language text 535 (warning). False after a database failure.
     bool RunRegisterQuery(bool warnIfEmpty);
     const std::vector<RegisterRow>& browseRows() const { return browseRows_; }
+    // The valid rows whose battery was last replaced before today 00:00 stepped back by
+    // days (rows without a battery date never); BrowseFilter and BrowseOrder stay. No
+    // row: language text 535 (warning).
+    bool QueryBatteryNotReplaced(int days);
 
     // --- lookups ----------------------------------------------------------------------
     // The identification of the serial's valid row. RegisterLookupState:

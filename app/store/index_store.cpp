@@ -1,6 +1,7 @@
 #include "store/index_store.h"
 
 #include "store/file_names.h"
+#include "store/identification_rename.h"
 
 #include "platform/dialogs.h"
 #include "platform/log.h"
@@ -226,10 +227,16 @@ bool IndexStore::OpeningSteps()
         updateCountLabels(0, 0);
         return false;
     }
+    // A rename that a killed program left half done is finished before anything shows
+    // the index; its chains then need the rebuild.
+    const bool renameFinished = FinishInterruptedRename(data_);
     links_.Open(false, DataFolder, DataFileName);
     OpenIndexTable(false);
-    if (!(data_.RecordCount == links_.EntryCount && links_.Status == 0 && IndexRowCount() >= 1 && data_.RecordCount == IndexTotal))
+    if (renameFinished
+        || !(data_.RecordCount == links_.EntryCount && links_.Status == 0 && IndexRowCount() >= 1 && data_.RecordCount == IndexTotal))
         RebuildIndexTable(true);
+    if (renameFinished)
+        RemoveRenameJournal(data_);
     return data_.IsOpen;
 }
 
