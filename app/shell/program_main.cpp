@@ -229,8 +229,8 @@ int ProgramMain(int argc, char** argv)
 
         // Nothing is asked any more; the windows go in the reverse order of their creation.
         ctx.quitRequested = true;
-        stationsPart.reset();
         registerPart.reset();
+        stationsPart.reset();
         evaluationPart.reset();
         devicePart.reset();
         ctx.services = {};
