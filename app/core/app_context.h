@@ -93,6 +93,10 @@ struct AppServices {
     // The record the evaluation window draws and the table lists (nullptr: none).
     std::function<void(DataRecord*)> setShownRecord;
     std::function<void(DataRecord*)> setTableRecord;
+    // UseReferenceCurrent and ReferenceCurrent (amperes) of visual1, which the chain loader
+    // sets from the register's transformer rating (added: the loader in app/store has no
+    // other way to the evaluation window).
+    std::function<void(bool use, double amperes)> setGraphReferenceCurrent;
     // visual1 shown as the view of a device read that is not stored.
     std::function<void()> showDeviceView;
     std::function<void()> showMeasuredValuesTable;         // Tvistab

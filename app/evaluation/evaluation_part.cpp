@@ -17,7 +17,22 @@ EvaluationPart::EvaluationPart(AppContext& ctx) : ctx_(ctx)
         if (Tvistab* t = ctx.windows.vistab)
             t->TableRecord = r;
     };
+    s.setGraphReferenceCurrent = [&ctx](bool use, double amperes) {
+        if (Tvisual1* v = ctx.windows.visual1) {
+            v->UseReferenceCurrent = use ? 1 : 0;
+            if (use)
+                v->ReferenceCurrent = amperes;
+        }
+    };
     s.graphHasRecord = [&ctx] { return ctx.windows.visual1 && ctx.windows.visual1->ShownRecord; };
+    s.showGraph = [&ctx] {
+        if (Tvisual1* v = ctx.windows.visual1)
+            v->ShowGraph();
+    };
+    s.setGraphIdentificationStepping = [&ctx](bool shown) {
+        if (Tvisual1* v = ctx.windows.visual1)
+            v->SetIdentificationStepping(shown);
+    };
     s.closeGraph = [&ctx] {
         if (ctx.windows.visual1 && ctx.windows.visual1->isVisible())
             ctx.windows.visual1->close();
@@ -27,9 +42,8 @@ EvaluationPart::EvaluationPart(AppContext& ctx) : ctx_(ctx)
         if (!v)
             return;
         v->DeviceViewFlag = 1;
-        v->Iddal1->setVisible(false);
-        v->Idpred1->setVisible(false);
-        v->show();
+        v->SetIdentificationStepping(false);
+        v->ShowGraph();
     };
 }
 
@@ -38,7 +52,10 @@ EvaluationPart::~EvaluationPart()
     AppServices& s = ctx_.services;
     s.setShownRecord = {};
     s.setTableRecord = {};
+    s.setGraphReferenceCurrent = {};
     s.graphHasRecord = {};
+    s.showGraph = {};
+    s.setGraphIdentificationStepping = {};
     s.closeGraph = {};
     s.showDeviceView = {};
 }

@@ -1,13 +1,598 @@
 #include "evaluation/visual1_window.h"
 
-#include <QAction>
+#include "evaluation/evaluation_canvas.h"
+#include "evaluation/evaluation_commands.h"
+#include "evaluation/evaluation_icons.h"
+#include "evaluation/vistab_window.h"
 
-Tvisual1::Tvisual1(AppContext&, QWidget* owner) : EmptyForm("visual1", QStringLiteral("VIZUALIZACE"), owner)
+#include "store/data_file.h"
+#include "store/index_store.h"
+#include "store/link_file.h"
+
+#include "core/app_context.h"
+#include "core/configuration.h"
+#include "core/language_texts.h"
+#include "core/message_box.h"
+
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/printer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPalette>
+
+namespace {
+
+struct MenuEntry {
+    const char* name;
+    const char* parent; // "" for the menu bar
+    const char* caption;
+    bool submenu;
+};
+
+// MainMenu1 in form order; the first 26 take the texts 1142 to 1167 in this order.
+constexpr MenuEntry kMenu[] = {
+    {"POSUN1", "", "&POSUN", true},
+    {"Dalsi1", "POSUN1", "Dalsi", false},
+    {"Predchozi1", "POSUN1", "Predchozi", false},
+    {"Prvni1", "POSUN1", "Prvni", false},
+    {"Posledni1", "POSUN1", "Posledni", false},
+    {"KRESLI01", "", "&ZOBRAZ", true},
+    {"TABULKA1", "KRESLI01", "TABULKA", false},
+    {"ZVKVeliciny1", "KRESLI01", "PREVODY CASU", false},
+    {"GRAF1", "KRESLI01", "GRAF", false},
+    {"N13Sumy1", "KRESLI01", "1/3 Sumy", false},
+    {"DD1231", "KRESLI01", "DD 1+2+3", false},
+    {"PRENESDOCLIP1", "KRESLI01", "PRENES DO CLIP", false},
+    {"OSTATNI1", "", "OSTATNI", true},
+    {"OZNACITZAZNAM1", "OSTATNI1", "OZNACIT ZAZNAM", false},
+    {"ZRUSITOZNACENI1", "OSTATNI1", "ZRUSIT OZNACENI", false},
+    {"VYRADITZAZNAM1", "OSTATNI1", "VYRADIT ZAZNAM", false},
+    {"ZRUSITVYRAZENI1", "OSTATNI1", "ZRUSIT VYRAZENI", false},
+    {"OPRAVY1", "OSTATNI1", "OPRAVY", false},
+    {"PARAMETRY1", "OSTATNI1", "PARAMETRY", false},
+    {"TISK1", "OSTATNI1", "TISK", false},
+    {"PREVODDOTVARUTXT1", "OSTATNI1", "PREVOD DO TVARU TXT", false},
+    {"NAVRAT1", "", "NAVRAT", false},
+    {"DALSI2", "", "DALSI", false},
+    {"PREDCHOZI2", "", "PREDCHOZI", false},
+    {"Iddal1", "", "Id.dal", false},
+    {"Idpred1", "", "Id.pred", false},
+    {"OPRAVA1", "", "OPRAVA", false},
+};
+constexpr int kTextCount = 26;
+
+// The record items that the device view disables.
+constexpr const char* kRecordItems[] = {"OZNACITZAZNAM1", "ZRUSITOZNACENI1", "VYRADITZAZNAM1", "ZRUSITVYRAZENI1",
+                                        "OPRAVY1"};
+
+class PagePrintTarget : public EvaluationPrintTarget {
+public:
+    PagePrintTarget() : printer_(QStringLiteral("OXA1 evaluation")) {}
+    bool begin() override { return printer_.begin(); }
+    QPainter& painter() override { return printer_.painter(); }
+    int pageWidth() const override { return printer_.pageWidth(); }
+    int pageHeight() const override { return printer_.pageHeight(); }
+    bool end() override { return printer_.end(); }
+    QString errorText() const override { return printer_.errorText(); }
+
+private:
+    platform::PagePrinter printer_;
+};
+
+} // namespace
+
+// The drawing area: shows the window's canvas; a paint of the window repaints the page
+// first (the record buffer may hold another record since), except after a redraw of the
+// band alone.
+class Tvisual1::Area : public QWidget {
+public:
+    explicit Area(Tvisual1& w) : QWidget(&w), w_(w)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        w_.areaPainted();
+        QPainter p(this);
+        p.drawImage(QPoint(0, 0), w_.canvas_);
+    }
+
+private:
+    Tvisual1& w_;
+};
+
+Tvisual1::Tvisual1(AppContext& ctx, QWidget* owner) : QMainWindow(owner, Qt::Window), ctx_(ctx)
 {
-    Iddal1 = new QAction(QStringLiteral("Dalsi identifikace"), this);
-    Iddal1->setObjectName(QStringLiteral("Iddal1"));
-    Idpred1 = new QAction(QStringLiteral("Predchozi identifikace"), this);
-    Idpred1->setObjectName(QStringLiteral("Idpred1"));
-    addAction(Iddal1);
-    addAction(Idpred1);
+    setObjectName(QStringLiteral("visual1"));
+    setWindowTitle(QStringLiteral("VYHODNOCENI - OXA1"));
+    area_ = new Area(*this);
+    area_->setObjectName(QStringLiteral("DrawingArea"));
+    setCentralWidget(area_);
+    area_->setMinimumSize(MinimumWidth - FrameWidth, MinimumHeight - FrameHeight);
+    buildMenu();
+    Image1 = MarkedRecordIcon();
+    Image2 = DiscardedRecordIcon();
+    move(5, 97);
+    SetOuterSize(DesignedWidth, DesignedHeight);
+
+    // FormCreate.
+    ThirdSumsFlag = 0;
+    DailyDiagramMode = 0;
+    DeviceViewFlag = 0;
+    ReferenceCurrent = 0;
+    LoadEvaluationWindowTexts();
 }
+
+Tvisual1::~Tvisual1()
+{
+    if (ctx_.windows.visual1 == this)
+        ctx_.windows.visual1 = nullptr;
+}
+
+void Tvisual1::buildMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QHash<QString, QMenu*> menus;
+    for (const MenuEntry& e : kMenu) {
+        const QString name = QLatin1String(e.name);
+        const QString caption = QString::fromLatin1(e.caption);
+        QMenu* parent = *e.parent ? menus.value(QLatin1String(e.parent)) : nullptr;
+        QAction* action = nullptr;
+        if (e.submenu) {
+            QMenu* menu = bar->addMenu(caption);
+            menu->setObjectName(name);
+            menus.insert(name, menu);
+            action = menu->menuAction();
+        } else {
+            action = parent ? parent->addAction(caption) : bar->addAction(caption);
+        }
+        action->setObjectName(name);
+        items_.insert(name, action);
+    }
+    Iddal1 = item(QStringLiteral("Iddal1"));
+    Idpred1 = item(QStringLiteral("Idpred1"));
+    for (QAction* a : {Iddal1, Idpred1, item(QStringLiteral("OPRAVA1"))}) {
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+    item(QStringLiteral("OPRAVA1"))->setEnabled(true);
+
+    auto on = [this](const char* name, void (Tvisual1::*handler)()) {
+        connect(item(QLatin1String(name)), &QAction::triggered, this, handler);
+    };
+    on("Dalsi1", &Tvisual1::Dalsi1Click);
+    on("DALSI2", &Tvisual1::Dalsi1Click);
+    on("Predchozi1", &Tvisual1::Predchozi1Click);
+    on("PREDCHOZI2", &Tvisual1::Predchozi1Click);
+    on("Prvni1", &Tvisual1::Prvni1Click);
+    on("Posledni1", &Tvisual1::Posledni1Click);
+    on("TABULKA1", &Tvisual1::TABULKA1Click);
+    on("ZVKVeliciny1", &Tvisual1::ZVKVeliciny1Click);
+    on("GRAF1", &Tvisual1::KRESLI01Click);
+    on("N13Sumy1", &Tvisual1::N13Sumy1Click);
+    on("DD1231", &Tvisual1::DD1231Click);
+    on("PRENESDOCLIP1", &Tvisual1::PRENESDOCLIP1Click);
+    on("OZNACITZAZNAM1", &Tvisual1::OZNACITZAZNAM1Click);
+    on("ZRUSITOZNACENI1", &Tvisual1::ZRUSITOZNACENI1Click);
+    on("VYRADITZAZNAM1", &Tvisual1::VYRADITZAZNAM1Click);
+    on("ZRUSITVYRAZENI1", &Tvisual1::ZRUSITVYRAZENI1Click);
+    on("OPRAVY1", &Tvisual1::OPRAVY1Click);
+    on("OPRAVA1", &Tvisual1::OPRAVY1Click);
+    on("PARAMETRY1", &Tvisual1::PARAMETRY1Click);
+    on("TISK1", &Tvisual1::TISK1Click);
+    on("PREVODDOTVARUTXT1", &Tvisual1::PREVODDOTVARUTXT1Click);
+    on("NAVRAT1", &Tvisual1::NAVRAT1Click);
+    on("Iddal1", &Tvisual1::Iddal1Click);
+    on("Idpred1", &Tvisual1::Idpred1Click);
+}
+
+void Tvisual1::InitEvaluationWindow()
+{
+    BoxRects[1] = {x(), y(), x() + OuterWidth(), y() + 100};
+    ensureCanvas();
+}
+
+void Tvisual1::LoadEvaluationWindowTexts()
+{
+    setWindowTitle(lt(1141));
+    for (int i = 0; i < kTextCount; ++i)
+        items_.value(QLatin1String(kMenu[i].name))->setText(ltSeq(1142, 26, i));
+    // The switches keep a caption that says what they do next.
+    item(QStringLiteral("N13Sumy1"))->setText(ThirdSumsCaption(ThirdSumsFlag, !thirdSumsToggled_));
+    item(QStringLiteral("DD1231"))->setText(DailyDiagramModeCaption(DailyDiagramMode, !modeChanged_));
+}
+
+int Tvisual1::OuterWidth() const { return area_->width() + FrameWidth; }
+int Tvisual1::OuterHeight() const { return area_->height() + FrameHeight; }
+
+void Tvisual1::SetOuterSize(int W, int H)
+{
+    W = std::max(W, int(MinimumWidth));
+    H = std::max(H, int(MinimumHeight));
+    const int menuHeight = menuBar()->sizeHint().height();
+    resize(W - FrameWidth, H - FrameHeight + menuHeight);
+    area_->resize(W - FrameWidth, H - FrameHeight);
+}
+
+QRgb Tvisual1::buttonFace() const
+{
+    return buttonFaceFixed_ ? buttonFace_ : palette().color(QPalette::Button).rgb();
+}
+
+EvaluationView Tvisual1::view(bool printing) const
+{
+    EvaluationView v;
+    v.record = ShownRecord;
+    v.config = ctx_.config;
+    v.ThirdSumsFlag = ThirdSumsFlag;
+    v.DailyDiagramMode = DailyDiagramMode;
+    v.PrintingFlag = printing ? 1 : 0;
+    v.UseReferenceCurrent = UseReferenceCurrent;
+    v.ReferenceCurrent = ReferenceCurrent;
+    v.width = OuterWidth();
+    v.height = OuterHeight();
+    v.buttonFace = buttonFace();
+    if (ctx_.dataFile) {
+        v.ChainPosition = ctx_.dataFile->ChainPosition;
+        v.ChainCount = ctx_.dataFile->ChainCount;
+    }
+    if (ctx_.linkFile)
+        v.linkMark = ctx_.linkFile->Entry.mark;
+    v.markedIcon = Image1;
+    v.discardedIcon = Image2;
+    return v;
+}
+
+void Tvisual1::ensureCanvas()
+{
+    const QSize size = area_->size();
+    if (canvas_.size() == size)
+        return;
+    canvas_ = QImage(size, QImage::Format_RGB32);
+    canvas_.fill(buttonFace());
+}
+
+bool Tvisual1::paintPage()
+{
+    ensureCanvas();
+    if (!ShownRecord || !ctx_.config)
+        return false;
+    QPainter p(&canvas_);
+    PainterCanvas canvas(p);
+    EvaluationPainter painter(canvas, view(false), EvaluationTexts::FromLanguage());
+    painter.PaintEvaluation();
+    BoxRects = painter.BoxRects;
+    RecordScale = painter.scale;
+    ++PaintCount;
+    return true;
+}
+
+void Tvisual1::PaintEvaluation()
+{
+    if (!paintPage())
+        return;
+    panelOnly_ = true; // the canvas is up to date: the next paint of the area shows it
+    area_->update();
+}
+
+void Tvisual1::DrawRecordInfoPanel()
+{
+    ensureCanvas();
+    if (!ShownRecord)
+        return;
+    {
+        QPainter p(&canvas_);
+        PainterCanvas canvas(p);
+        canvas.setFontSize(10);
+        EvaluationPainter painter(canvas, view(false), EvaluationTexts::FromLanguage());
+        painter.BoxRects = BoxRects;
+        painter.DrawRecordInfoPanel();
+    }
+    panelOnly_ = true;
+    const BoxRect& b = BoxRects[1];
+    area_->update(QRect(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1));
+}
+
+void Tvisual1::areaPainted()
+{
+    // FormPaint: the page again, unless the canvas was just drawn for this paint.
+    if (panelOnly_)
+        panelOnly_ = false;
+    else
+        paintPage();
+    ensureCanvas();
+}
+
+void Tvisual1::ShowGraph()
+{
+    show();
+    raise();
+    activateWindow();
+    UpdateEvaluationMenu();
+    PaintEvaluation();
+}
+
+void Tvisual1::UpdateEvaluationMenu()
+{
+    const bool device = DeviceViewFlag == 1;
+    if (device)
+        for (const char* name : kRecordItems)
+            item(QLatin1String(name))->setEnabled(false);
+    item(QStringLiteral("Prvni1"))->setEnabled(!device);
+    item(QStringLiteral("Posledni1"))->setEnabled(!device);
+    const bool previous = ctx_.dataFile && ctx_.dataFile->PreviousRecord != -1;
+    const bool next = ctx_.dataFile && ctx_.dataFile->NextRecord != -1;
+    item(QStringLiteral("Predchozi1"))->setEnabled(previous);
+    item(QStringLiteral("PREDCHOZI2"))->setEnabled(previous);
+    item(QStringLiteral("Dalsi1"))->setEnabled(next);
+    item(QStringLiteral("DALSI2"))->setEnabled(next);
+    if (Tvistab* t = ctx_.windows.vistab; t && t->isVisible())
+        t->FillMeasuredValuesTable();
+}
+
+// --- form events -----------------------------------------------------------------------
+
+bool Tvisual1::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        if (ShownRecord) {
+            UpdateEvaluationMenu();
+            PaintEvaluation();
+        } else if (Tvistab* t = ctx_.windows.vistab; t && t->isVisible()) {
+            t->FillMeasuredValuesTable();
+        }
+    }
+    return QMainWindow::event(e);
+}
+
+void Tvisual1::closeEvent(QCloseEvent* e)
+{
+    for (const char* name : kRecordItems)
+        item(QLatin1String(name))->setEnabled(true);
+    DeviceViewFlag = 0;
+    e->accept(); // hidden, not freed
+}
+
+void Tvisual1::keyPressEvent(QKeyEvent* e)
+{
+    const QString t = e->text();
+    if (t == QLatin1String("V") || t == QLatin1String("v")) {
+        AskReferenceCurrent();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+void Tvisual1::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    ensureCanvas();
+    PaintEvaluation();
+}
+
+void Tvisual1::AskReferenceCurrent()
+{
+    const std::optional<QString> text = platform::dialogs().inputBox(lt(1210), lt(1211), QStringLiteral("0"));
+    if (text)
+        ReferenceCurrent = ReferenceCurrentFromText(*text);
+}
+
+// --- commands --------------------------------------------------------------------------
+
+void Tvisual1::step(std::int16_t direction)
+{
+    if (!ctx_.dataFile)
+        return;
+    ctx_.dataFile->Move(direction);
+    PaintEvaluation();
+    UpdateEvaluationMenu();
+}
+
+void Tvisual1::Dalsi1Click() { step(mdNext); }
+void Tvisual1::Predchozi1Click() { step(mdPrevious); }
+void Tvisual1::Prvni1Click() { step(mdFirst); }
+void Tvisual1::Posledni1Click() { step(mdLast); }
+
+void Tvisual1::TABULKA1Click() { RunService(ctx_.services.showMeasuredValuesTable, "The measured-values table"); }
+void Tvisual1::ZVKVeliciny1Click() { RunService(ctx_.services.showTimeFlags, "The time-flags window"); }
+void Tvisual1::KRESLI01Click() { PaintEvaluation(); }
+
+void Tvisual1::N13Sumy1Click()
+{
+    ThirdSumsFlag = ThirdSumsFlag == 0 ? 1 : 0;
+    thirdSumsToggled_ = true;
+    item(QStringLiteral("N13Sumy1"))->setText(ThirdSumsCaption(ThirdSumsFlag, false));
+    PaintEvaluation();
+}
+
+void Tvisual1::DD1231Click()
+{
+    DailyDiagramMode = NextDailyDiagramMode(DailyDiagramMode);
+    modeChanged_ = true;
+    item(QStringLiteral("DD1231"))->setText(DailyDiagramModeCaption(DailyDiagramMode, false));
+    PaintEvaluation();
+}
+
+QImage Tvisual1::ClipboardPage()
+{
+    // A fresh page of the screen layout, whatever the last paint was (a printed page
+    // leaves the printer's boxes behind).
+    const QSize size = area_->size();
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(buttonFace());
+    BoxRectArray boxes = ComputeEvaluationLayout(OuterWidth(), OuterHeight(), false, DailyDiagramMode).box;
+    if (ShownRecord && ctx_.config) {
+        QPainter p(&page);
+        PainterCanvas canvas(p);
+        EvaluationPainter painter(canvas, view(false), EvaluationTexts::FromLanguage());
+        painter.PaintEvaluation();
+        boxes = painter.BoxRects;
+    }
+    const int w = std::max(0, boxes[1].right);
+    const int h = std::max(0, boxes[5].bottom + 1);
+    return page.copy(0, 0, w, h);
+}
+
+void Tvisual1::PRENESDOCLIP1Click() { platform::setClipboardImage(ClipboardPage()); }
+
+void Tvisual1::setMark(bool on)
+{
+    if (!ctx_.linkFile || !ctx_.dataFile || DeviceViewFlag == 1)
+        return;
+    const MarkOutcome r = SetRecordMark(*ctx_.linkFile, ctx_.dataFile->CurrentRecordNumber, on);
+    if (r == MarkOutcome::Failed) {
+        ShowMessageBox(lt(70), platform::mkError, platform::mbOK);
+        return;
+    }
+    if (r == MarkOutcome::Written)
+        DrawRecordInfoPanel();
+}
+
+void Tvisual1::setDiscarded(bool on)
+{
+    if (!ctx_.dataFile || !ShownRecord || DeviceViewFlag == 1)
+        return;
+    const MarkOutcome r = SetRecordDiscarded(*ctx_.dataFile, ctx_.dataFile->CurrentRecordNumber, on);
+    if (r == MarkOutcome::Failed) {
+        ShowMessageBox(lt(1357), platform::mkError, platform::mbOK);
+        return;
+    }
+    if (r == MarkOutcome::Written)
+        DrawRecordInfoPanel();
+}
+
+void Tvisual1::OZNACITZAZNAM1Click() { setMark(true); }
+void Tvisual1::ZRUSITOZNACENI1Click() { setMark(false); }
+void Tvisual1::VYRADITZAZNAM1Click() { setDiscarded(true); }
+void Tvisual1::ZRUSITVYRAZENI1Click() { setDiscarded(false); }
+
+void Tvisual1::OPRAVY1Click()
+{
+    RunService(ctx_.services.showStoredDataCorrection, "The stored-data correction dialog");
+    PaintEvaluation();
+}
+
+void Tvisual1::PARAMETRY1Click()
+{
+    RunService(ctx_.services.showParameters, "The parameters window");
+    PaintEvaluation();
+}
+
+void Tvisual1::PREVODDOTVARUTXT1Click() { RunService(ctx_.services.convertShownRecordToText, "The text conversion"); }
+
+void Tvisual1::NAVRAT1Click() { close(); }
+
+void Tvisual1::TISK1Click()
+{
+    QString error;
+    {
+        // Back to the window's canvas, PrintingFlag 0 and the arrow on every way out.
+        struct Printing {
+            Tvisual1& w;
+            explicit Printing(Tvisual1& w) : w(w)
+            {
+                w.PrintingFlag = 1;
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            }
+            ~Printing()
+            {
+                QApplication::restoreOverrideCursor();
+                w.PrintingFlag = 0;
+            }
+        } printing(*this);
+
+        std::unique_ptr<EvaluationPrintTarget> target =
+            printTargetFactory_ ? printTargetFactory_() : std::make_unique<PagePrintTarget>();
+        if (!target->begin()) {
+            error = target->errorText();
+        } else {
+            QString folder, file;
+            if (ctx_.config) {
+                folder = ctx_.config->DataFolder;
+                file = ctx_.config->DataFileName;
+            }
+            const QString footer[3] = {
+                lt(1207),
+                lt(1208) + folder + file,
+                lt(1209) + QLatin1Char(' ') + platform::appClock().now().date().toString(QStringLiteral("dd.MM.yyyy")),
+            };
+            const PrintedPage page =
+                PrintEvaluationPage(target->painter(), target->pageWidth(), target->pageHeight(), view(true),
+                                    EvaluationTexts::FromLanguage(), footer);
+            if (ShownRecord && ctx_.config)
+                BoxRects = page.BoxRects;
+            if (!target->end())
+                error = target->errorText();
+        }
+    }
+    if (!error.isNull())
+        ShowMessageBox(lt(71) + QLatin1Char('\n') + error, platform::mkError, platform::mbOK);
+}
+
+// --- identifications -------------------------------------------------------------------
+
+void Tvisual1::updateIdentificationItems()
+{
+    if (!ctx_.indexStore)
+        return;
+    platform::Table& t = ctx_.indexStore->indexTable();
+    if (!t.isOpen() || t.rowId() < 0) {
+        Iddal1->setEnabled(false);
+        Idpred1->setEnabled(false);
+        return;
+    }
+    const std::int64_t here = t.rowId();
+    t.next();
+    const bool after = !t.eof() && t.rowId() != here;
+    t.gotoRowId(here);
+    t.prior();
+    const bool before = !t.bof() && t.rowId() != here;
+    t.gotoRowId(here);
+    Iddal1->setEnabled(after);
+    Idpred1->setEnabled(before);
+}
+
+void Tvisual1::SetIdentificationStepping(bool shown)
+{
+    Iddal1->setVisible(shown);
+    Idpred1->setVisible(shown);
+    if (shown)
+        updateIdentificationItems();
+}
+
+void Tvisual1::stepIdentification(bool forward)
+{
+    if (!ctx_.indexStore)
+        return;
+    platform::Table& t = ctx_.indexStore->indexTable();
+    if (!t.isOpen())
+        return;
+    const std::int64_t here = t.rowId();
+    if (forward)
+        t.next();
+    else
+        t.prior();
+    if ((forward ? t.eof() : t.bof()) || t.rowId() == here) {
+        (forward ? Iddal1 : Idpred1)->setEnabled(false);
+        return;
+    }
+    CallIfSet(ctx_.services.openCurrentIdentificationForGraph);
+    PaintEvaluation();
+    UpdateEvaluationMenu();
+    updateIdentificationItems();
+}
+
+void Tvisual1::Iddal1Click() { stepIdentification(true); }
+void Tvisual1::Idpred1Click() { stepIdentification(false); }

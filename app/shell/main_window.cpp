@@ -632,7 +632,7 @@ void THlavni::createDataStore()
         platform::Table& t = indexStore_->indexTable();
         return t.isOpen() && t.findKey({id});
     };
-    s.openCurrentIdentificationForGraph = [this] { indexStore_->OpenCurrentIdentificationForGraph(); };
+    s.openCurrentIdentificationForGraph = [this] { indexStore_->OpenCurrentIdentificationForGraph(ctx_); };
 }
 
 void THlavni::setCountLabels(const QString& rows, const QString& total)

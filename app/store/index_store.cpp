@@ -2,10 +2,13 @@
 
 #include "store/file_names.h"
 #include "store/identification_rename.h"
+#include "store/ident_register.h"
 
 #include "platform/dialogs.h"
 #include "platform/log.h"
+#include "core/app_context.h"
 #include "core/calendar.h"
+#include "core/configuration.h"
 #include "core/io_messages.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
@@ -659,6 +662,35 @@ bool IndexStore::OpenCurrentIdentificationForGraph()
     data_.ReadLinked(data_.LastRecord);
     data_.CurrentRecordNumber = data_.LastRecord;
     data_.ChainPosition = std::uint16_t(std::clamp<std::int32_t>(data_.ChainCount, 0, 0xFFFF));
+    return true;
+}
+
+bool IndexStore::OpenCurrentIdentificationForGraph(AppContext& ctx)
+{
+    if (!OpenCurrentIdentificationForGraph())
+        return false;
+    AppServices& s = ctx.services;
+    if (s.setShownRecord)
+        s.setShownRecord(nullptr);
+    if (data_.Status == 0 || data_.Status == dfEmpty) {
+        if (s.setShownRecord)
+            s.setShownRecord(&data_.CurrentRecord);
+        if (s.setTableRecord)
+            s.setTableRecord(&data_.CurrentRecord);
+    }
+    const bool byTransformer = ctx.config && ctx.config->RecalcHistogramByTrafoPower == 1;
+    const double kva = byTransformer && ctx.identRegister ? ctx.identRegister->RegisterLookupTransformer(data_.ChainIdentification) : 0;
+    if (byTransformer && !(kva > 0)) {
+        if (s.setGraphReferenceCurrent)
+            s.setGraphReferenceCurrent(false, 0);
+        ShowMessageBox(lt(1440) + QLatin1Char('\n') + lt(1441), platform::mkError, platform::mbOK);
+    } else if (byTransformer) {
+        // The transformer's rated current on the low-voltage side: kVA / 0.69.
+        if (s.setGraphReferenceCurrent)
+            s.setGraphReferenceCurrent(true, kva / 0.69);
+    } else if (s.setGraphReferenceCurrent) {
+        s.setGraphReferenceCurrent(false, 0);
+    }
     return true;
 }
 

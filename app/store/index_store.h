@@ -22,6 +22,8 @@
 
 #include <QString>
 #include <functional>
+
+struct AppContext;
 #include <memory>
 #include <optional>
 
@@ -120,6 +122,11 @@ public:
     // ...with the last record in CurrentRecord (the caller hands it to the graph and the
     // table windows when the data file's Status is 0 or 113):
     bool OpenCurrentIdentificationForGraph();
+    // ...and handed to the evaluation windows through the context's services: ShownRecord
+    // (nullptr when the record cannot be read) and TableRecord, then the reference current
+    // from the register's transformer rating when the configuration asks for it (texts
+    // 1440 and 1441 when the register has none).
+    bool OpenCurrentIdentificationForGraph(AppContext& ctx);
     // ...with the last record in SpareRecord:
     bool LoadLastRecordOfCurrentIdentification();
     // ...with the first record in CurrentRecord:
