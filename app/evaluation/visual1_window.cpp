@@ -321,6 +321,8 @@ void Tvisual1::ShowGraph()
     raise();
     activateWindow();
     UpdateEvaluationMenu();
+    if (Iddal1->isVisible())
+        updateIdentificationItems();
     PaintEvaluation();
 }
 
