@@ -37,6 +37,22 @@ bool WaitForNotification(int id, std::uint16_t wanted, std::uint32_t limitMs)
     }
 }
 
+// Waits until the bytes of the write just made have left the transmit queue: the port's
+// transmit-empty event, cleared before that write, is set again. An event notification
+// still pending from before (a byte received, an earlier write that drained) wakes the
+// wait but does not end it. False after more than limitMs.
+bool WaitForWriteConfirmed(int id, std::uint32_t limitMs)
+{
+    const std::uint32_t start = Now();
+    for (;;) {
+        platform::commWaitNotification(id, platform::cnEvent, PollSliceMs);
+        if (platform::commGetEventMask(id, platform::evTxEmpty) & platform::evTxEmpty)
+            return true;
+        if (TicksSince(start) > limitMs)
+            return false;
+    }
+}
+
 class Exchange {
 public:
     Exchange(std::int16_t& portId, FrameBytes& frame, int kind) : portId_(portId), frame_(frame), kind_(kind) {}
@@ -83,8 +99,8 @@ private:
         readPos_ = 1;
         const int toSend = kind_ == AckNextFrame ? 1 : std::min(int(frame_[0]) + 2, FrameBufferSize);
         int sends = 0;
-        receive_[0] = 0;
-        receive_[1] = 0;
+        // Nothing of an earlier cycle's answer may stay behind a shorter frame of this one.
+        receive_.fill(0);
 
         int n = 0;
         for (;;) {
@@ -92,7 +108,7 @@ private:
             n = platform::commWrite(portId_, frame_.data(), toSend);
             if (const std::int16_t e = ReadCommError(portId_); e > 0)
                 return e;
-            if (!WaitForNotification(portId_, platform::cnEvent, DeviceMs(WriteConfirmTimeoutMs)))
+            if (!WaitForWriteConfirmed(portId_, DeviceMs(WriteConfirmTimeoutMs)))
                 return ExchangeWriteNotConfirmed;
             if (kind_ != SendOnly) {
                 platform::commGetEventMask(portId_, platform::evRxChar);

@@ -62,6 +62,63 @@ TEST_F(ScriptedPortTest, AWriteThatNeverLeavesTheQueueIsNotConfirmed)
     EXPECT_EQ(device_->writes.size(), 1u);
 }
 
+// A notification left over from before a write (the answer byte of the cycle before, a
+// lone byte written outside the exchange) must not stand for that write's confirmation.
+TEST_F(ScriptedPortTest, OnlyTheWritesOwnTransmitEventConfirmsIt)
+{
+    struct Case {
+        const char* name;
+        bool loneByteFirst;       // a byte written on the port before the exchange
+        std::uint8_t firstAnswer; // the device's answer to the first write (0: none)
+    } cases[] = {
+        {"after an R", false, 'R'},
+        {"after a lone O", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device_->writes.clear();
+        device_->drains = true;
+        device_->onWrite = nullptr;
+        if (c.loneByteFirst) {
+            const std::uint8_t o = 'O';
+            ASSERT_EQ(platform::commWrite(portId_, &o, 1), 1);
+        }
+        const std::size_t before = device_->writes.size();
+        device_->onWrite = [&](ScriptedDevice& d, int n) {
+            if (c.firstAnswer && n == int(before) + 1)
+                d.queueAfter(5, {c.firstAnswer}); // after the write has been confirmed
+            else
+                d.drains = false; // this write stays in the queue for good
+        };
+        const std::uint32_t start = clock_.tickCount();
+        EXPECT_EQ(exchange(FrameWithAnswer, Reset), ExchangeWriteNotConfirmed);
+        const std::uint32_t elapsed = clock_.tickCount() - start;
+        EXPECT_GT(elapsed, 2000u);
+        EXPECT_LT(elapsed, 3000u); // not the answer time-out on top
+        EXPECT_EQ(device_->writes.size(), before + (c.firstAnswer ? 2 : 1));
+        device_->onWrite = nullptr;
+    }
+}
+
+TEST_F(ScriptedPortTest, ARefusedFrameLeavesNothingBehindTheAcceptedOne)
+{
+    // The first answer is a long frame with a bad sum, the second a short good one.
+    device_->onWrite = [](ScriptedDevice& d, int n) {
+        d.queue({'O'});
+        if (n == 1) {
+            Bytes bad(22, 0x5A);
+            bad[0] = 20;
+            d.queue(bad);
+        } else {
+            d.queue({3, 7, 8, 9, std::uint8_t(-(3 + 7 + 8 + 9))});
+        }
+    };
+    ASSERT_EQ(exchange(FrameWithData, Identify), ExchangeOk);
+    EXPECT_EQ(Bytes(buffer_.begin(), buffer_.begin() + 5), (Bytes{3, 7, 8, 9, std::uint8_t(-(3 + 7 + 8 + 9))}));
+    for (int i = 5; i < FrameBufferSize; ++i)
+        EXPECT_EQ(buffer_[std::size_t(i)], 0) << "byte " << i;
+}
+
 TEST_F(ScriptedPortTest, ALineErrorAfterTheWriteIsTheResult)
 {
     device_->onWrite = [](ScriptedDevice& d, int) { d.lineErrors = platform::ceFrame; };

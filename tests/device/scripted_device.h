@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -52,6 +53,7 @@ public:
     }
     int read(std::uint8_t* bytes, int count) override
     {
+        arrive();
         if (++reads == errorAfterReads)
             lineErrors |= platform::ceOverrun;
         if (input.empty()) {
@@ -66,7 +68,11 @@ public:
         }
         return n;
     }
-    int available() override { return int(input.size()) + (phantoms > 0 ? 1 : 0); }
+    int available() override
+    {
+        arrive();
+        return int(input.size()) + (phantoms > 0 ? 1 : 0);
+    }
     int outputPending() override { return drains ? 0 : 1; }
     void waitInput(std::uint32_t ms) override { platform::appClock().sleepMs(ms); }
     bool flush(int queue) override
@@ -86,8 +92,23 @@ public:
     QString lastError() const override { return {}; }
 
     void queue(const ScriptBytes& bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
+    // Bytes that arrive once ms milliseconds of the application clock have passed.
+    void queueAfter(std::uint32_t ms, const ScriptBytes& bytes)
+    {
+        later_.push_back({platform::appClock().tickCount() + ms, bytes});
+    }
 
 private:
+    void arrive()
+    {
+        const std::uint32_t now = platform::appClock().tickCount();
+        while (!later_.empty() && std::int32_t(now - later_.front().first) >= 0) {
+            queue(later_.front().second);
+            later_.pop_front();
+        }
+    }
+
+    std::deque<std::pair<std::uint32_t, ScriptBytes>> later_;
     platform::CommState state_;
 };
 
