@@ -60,6 +60,17 @@ platform::TableSchema TimeTableSchema()
     };
 }
 
+ChangeDays DefaultChangeDays(int year)
+{
+    const auto lastSunday = [year](int month) {
+        const QDate last(year, month, QDate(year, month, 1).daysInMonth());
+        return last.day() - last.dayOfWeek() % 7; // dayOfWeek: Monday 1 .. Sunday 7
+    };
+    constexpr int March = 3, September = 9, October = 10;
+    const int winterMonth = year <= 1995 ? September : October;
+    return {lastSunday(March), March, lastSunday(winterMonth), winterMonth};
+}
+
 QString SummerTimeWord() { return lt(799).left(kPcTimeSize); }
 QString WinterTimeWord() { return lt(800).left(kPcTimeSize); }
 
@@ -82,9 +93,10 @@ bool TimeTable::createWithDefaults(QString& error)
     t.setPath(fresh);
     bool ok = t.createTable() && t.open() && t.transaction();
     for (int year = kTimeTableFirstYear; ok && year <= kTimeTableLastYear; ++year) {
-        ok = t.append() && t.setValue(dstfield::Year, year) && t.setValue(dstfield::SummerDay, kDefaultChangeDay)
-             && t.setValue(dstfield::SummerMonth, kDefaultSummerMonth) && t.setValue(dstfield::WinterDay, kDefaultChangeDay)
-             && t.setValue(dstfield::WinterMonth, kDefaultWinterMonth) && t.post();
+        const ChangeDays days = DefaultChangeDays(year);
+        ok = t.append() && t.setValue(dstfield::Year, year) && t.setValue(dstfield::SummerDay, days.summerDay)
+             && t.setValue(dstfield::SummerMonth, days.summerMonth) && t.setValue(dstfield::WinterDay, days.winterDay)
+             && t.setValue(dstfield::WinterMonth, days.winterMonth) && t.post();
     }
     ok = ok && t.commit();
     if (!ok) {

@@ -20,12 +20,10 @@
 
 inline constexpr char kTimeTableFileName[] = "sprcas2.db";
 inline constexpr char kTimeTableName[] = "sprcas2";
-// A new table holds one row for each of these years, changing on 21 March and 21 October.
+// A new table holds one row for each of these years, with the year's real change days
+// (DefaultChangeDays).
 inline constexpr int kTimeTableFirstYear = 1995;
 inline constexpr int kTimeTableLastYear = 2099;
-inline constexpr int kDefaultChangeDay = 21;
-inline constexpr int kDefaultSummerMonth = 3;
-inline constexpr int kDefaultWinterMonth = 10;
 // The years a daily-diagram date may have.
 inline constexpr int kDiagramYearFirst = 1995;
 inline constexpr int kDiagramYearLast = 2100;
@@ -42,6 +40,17 @@ inline const QString PcTime = QStringLiteral("Napocitaci");
 } // namespace dstfield
 
 platform::TableSchema TimeTableSchema();
+
+// The days on which the clocks change in a year, as a new table fills them in: summer time
+// from the last Sunday of March, winter time from the last Sunday of October (1996 on; the
+// last Sunday of September in 1995).
+struct ChangeDays {
+    int summerDay = 0;
+    int summerMonth = 0;
+    int winterDay = 0;
+    int winterMonth = 0;
+};
+ChangeDays DefaultChangeDays(int year);
 
 // Values that YearCheckFlags adds up.
 enum YearCheckValue : std::uint8_t {

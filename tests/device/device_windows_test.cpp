@@ -74,9 +74,9 @@ TEST_F(SprcasuTest, CreatedInAFreshProgramFolderItMakesTheTableAndShowsThisYear)
     EXPECT_EQ(w.BitBtn1->text(), QStringLiteral("T805"));
     EXPECT_EQ(w.BitBtn4->toolTip(), QStringLiteral("T801"));
     EXPECT_EQ(w.DBText1->text(), QStringLiteral("2025"));
-    EXPECT_EQ(w.DBEdit2->text(), QStringLiteral("21"));
+    EXPECT_EQ(w.DBEdit2->text(), QStringLiteral("30"));
     EXPECT_EQ(w.DBEdit1->text(), QStringLiteral("3"));
-    EXPECT_EQ(w.DBEdit4->text(), QStringLiteral("21"));
+    EXPECT_EQ(w.DBEdit4->text(), QStringLiteral("26"));
     EXPECT_EQ(w.DBEdit5->text(), QStringLiteral("10"));
     EXPECT_TRUE(w.Edit1->text().isEmpty());
     EXPECT_EQ(w.DBComboBox1->count(), 2);
@@ -180,7 +180,7 @@ TEST_F(SprcasuTest, TheArrowButtonsBrowseTheYears)
     QTest::mouseClick(w.BitBtn4, Qt::LeftButton);
     EXPECT_EQ(dialogs_.messages(), QStringList{QStringLiteral("T833")});
     EXPECT_EQ(w.DBText1->text(), QStringLiteral("2025"));
-    EXPECT_EQ(w.DBEdit2->text(), QStringLiteral("21"));
+    EXPECT_EQ(w.DBEdit2->text(), QStringLiteral("30"));
 }
 
 TEST_F(SprcasuTest, TheEntriesFollowTheYearADeviceOperationChecks)
@@ -195,10 +195,10 @@ TEST_F(SprcasuTest, TheEntriesFollowTheYearADeviceOperationChecks)
     emit w.DBEdit2->textEdited(QStringLiteral("27"));
     w.timeTable().CheckTimeTableYear(2032, false);
     EXPECT_EQ(w.DBText1->text(), QStringLiteral("2032"));
-    EXPECT_EQ(w.DBEdit2->text(), QStringLiteral("21"));
+    EXPECT_EQ(w.DBEdit2->text(), QStringLiteral("28"));
     EXPECT_FALSE(w.management().Editing());
     w.timeTable().CheckTimeTableYear(2031, false);
-    EXPECT_EQ(w.timeTable().CurrentRow()->summerDay, 21);
+    EXPECT_EQ(w.timeTable().CurrentRow()->summerDay, 30);
 }
 
 TEST_F(SprcasuTest, AWordOfAnotherLanguageIsShownAsItIs)

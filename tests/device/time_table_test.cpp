@@ -80,14 +80,36 @@ TEST_F(TimeTableTest, AFreshProgramFolderGetsTheTableWithItsDefaultYears)
     for (bool more = tab.first(); more && !tab.eof(); tab.next(), ++expectedYear) {
         SCOPED_TRACE(expectedYear);
         EXPECT_EQ(tab.intValue(dstfield::Year), expectedYear);
-        EXPECT_EQ(tab.intValue(dstfield::SummerDay), 21);
-        EXPECT_EQ(tab.intValue(dstfield::SummerMonth), 3);
-        EXPECT_EQ(tab.intValue(dstfield::WinterDay), 21);
-        EXPECT_EQ(tab.intValue(dstfield::WinterMonth), 10);
+        // The real change days: last Sundays of March and October (September in 1995).
+        const QDate summer(expectedYear, tab.intValue(dstfield::SummerMonth), tab.intValue(dstfield::SummerDay));
+        const QDate winter(expectedYear, tab.intValue(dstfield::WinterMonth), tab.intValue(dstfield::WinterDay));
+        EXPECT_EQ(summer.month(), 3);
+        EXPECT_EQ(winter.month(), expectedYear == 1995 ? 9 : 10);
+        for (const QDate& d : {summer, winter}) {
+            EXPECT_EQ(d.dayOfWeek(), Qt::Sunday) << d.toString(Qt::ISODate).toStdString();
+            EXPECT_NE(d.addDays(7).month(), d.month()) << d.toString(Qt::ISODate).toStdString();
+        }
         EXPECT_TRUE(tab.isNull(dstfield::DiagramDate));
         EXPECT_TRUE(tab.isNull(dstfield::PcTime));
     }
     EXPECT_EQ(expectedYear, 2100);
+    const struct {
+        int year;
+        QDate summer, winter;
+    } known[] = {
+        {2026, QDate(2026, 3, 29), QDate(2026, 10, 25)},
+        {2027, QDate(2027, 3, 28), QDate(2027, 10, 31)},
+        {1995, QDate(1995, 3, 26), QDate(1995, 9, 24)},
+        {2099, QDate(2099, 3, 29), QDate(2099, 10, 25)},
+    };
+    for (const auto& k : known) {
+        SCOPED_TRACE(k.year);
+        ASSERT_TRUE(tab.findKey({k.year}));
+        EXPECT_EQ(tab.intValue(dstfield::SummerDay), k.summer.day());
+        EXPECT_EQ(tab.intValue(dstfield::SummerMonth), k.summer.month());
+        EXPECT_EQ(tab.intValue(dstfield::WinterDay), k.winter.day());
+        EXPECT_EQ(tab.intValue(dstfield::WinterMonth), k.winter.month());
+    }
 
     // Opened again, the table is kept: only the PC-time warning remains.
     dialogs_.clear();
@@ -359,9 +381,9 @@ protected:
 TEST_F(TimeManagementTest, TheEntriesShowTheRowAndAnEmptyDateAsEmptyEntries)
 {
     TimeManagement& m = managed();
-    EXPECT_EQ(m.entry(TimeManagement::SummerDay), QStringLiteral("21"));
+    EXPECT_EQ(m.entry(TimeManagement::SummerDay), QStringLiteral("30"));
     EXPECT_EQ(m.entry(TimeManagement::SummerMonth), QStringLiteral("3"));
-    EXPECT_EQ(m.entry(TimeManagement::WinterDay), QStringLiteral("21"));
+    EXPECT_EQ(m.entry(TimeManagement::WinterDay), QStringLiteral("26"));
     EXPECT_EQ(m.entry(TimeManagement::WinterMonth), QStringLiteral("10"));
     EXPECT_EQ(m.entry(TimeManagement::DiagramDay), QString());
     EXPECT_EQ(m.entry(TimeManagement::DiagramYear), QString());
@@ -427,7 +449,7 @@ TEST_F(TimeManagementTest, InvalidEntriesAreRefusedAndTheRowStaysBeingEdited)
         // Cancel drops the edit; the entries show the stored row again.
         m.Cancel();
         EXPECT_FALSE(m.Editing());
-        EXPECT_EQ(m.entry(TimeManagement::SummerDay), QStringLiteral("21"));
+        EXPECT_EQ(m.entry(TimeManagement::SummerDay), QStringLiteral("30"));
         EXPECT_EQ(stored(2025), before);
     }
 }
@@ -475,7 +497,7 @@ TEST_F(TimeManagementTest, TheYearButtonsAskBeforeTheyLeaveAnEditedRow)
     EXPECT_EQ(dialogs_.shown()[0].kind, mkWarning);
     EXPECT_EQ(dialogs_.shown()[0].buttons, mbYesNo);
     EXPECT_EQ(cursorYear(), 2027);
-    EXPECT_EQ(stored(2026), QStringLiteral("21|3|21|10||"));
+    EXPECT_EQ(stored(2026), QStringLiteral("29|3|25|10||"));
 
     // Yes with entries that fail: 834, the row stays and is still being edited.
     m.SetChangeEntry(TimeManagement::WinterMonth, QStringLiteral("0"));
@@ -495,7 +517,7 @@ TEST_F(TimeManagementTest, TheYearButtonsAskBeforeTheyLeaveAnEditedRow)
     EXPECT_EQ(dialogs_.messages(), QStringList{QStringLiteral("T833")});
     EXPECT_EQ(cursorYear(), 2026);
     EXPECT_FALSE(m.Editing());
-    EXPECT_EQ(stored(2027), QStringLiteral("21|3|21|11|2027-12-01|"));
+    EXPECT_EQ(stored(2027), QStringLiteral("28|3|31|11|2027-12-01|"));
     EXPECT_EQ(m.entry(TimeManagement::WinterMonth), QStringLiteral("10")); // 2026's row
 }
 
@@ -509,7 +531,7 @@ TEST_F(TimeManagementTest, TheButtonsWithoutChecksStoreOnlyWhatTheFieldsCanHold)
     m.NextYear(false);
     EXPECT_EQ(dialogs_.messages(), QStringList{QStringLiteral("T833")});
     EXPECT_EQ(cursorYear(), 2026);
-    EXPECT_EQ(stored(2025), QStringLiteral("40|3|21|10||T799"));
+    EXPECT_EQ(stored(2025), QStringLiteral("40|3|26|10||T799"));
 }
 
 } // namespace
