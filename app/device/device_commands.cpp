@@ -323,14 +323,27 @@ bool ovlcom1::ReadMeasuredBlock()
     FrameBytes& f = *FrameBuffer;
     f[0] = 1;
     f[1] = CmdReadImage;
+    // A frame of another length than an image frame's is no block of the image, however
+    // good its sum: the read fails as if that frame had not come.
+    const auto imageFrame = [this](FrameBytes& frame, int kind, const char* what) {
+        if (!Run(*this, frame, kind, what, false))
+            return false;
+        if (frame[0] == ImageFrameLength)
+            return true;
+        platform::logLine(QStringLiteral("device command %1: a frame of %2 bytes, an image frame has %3")
+                              .arg(QLatin1String(what))
+                              .arg(frame[0])
+                              .arg(ImageFrameLength));
+        return false;
+    };
     QString failure;
-    if (!Run(*this, f, FrameWithData, "read image", false)) {
+    if (!imageFrame(f, FrameWithData, "read image")) {
         failure = lt(208);
-    } else if (!Run(*this, *FrameBuffer2, AckNextFrame, "read image frame 2", false)) {
+    } else if (!imageFrame(*FrameBuffer2, AckNextFrame, "read image frame 2")) {
         failure = lt(240);
-    } else if (!Run(*this, *FrameBuffer3, AckNextFrame, "read image frame 3", false)) {
+    } else if (!imageFrame(*FrameBuffer3, AckNextFrame, "read image frame 3")) {
         failure = lt(241);
-    } else if (!Run(*this, *FrameBuffer4, AckNextFrame, "read image frame 4", false)) {
+    } else if (!imageFrame(*FrameBuffer4, AckNextFrame, "read image frame 4")) {
         failure = lt(242);
     }
     if (failure.isEmpty())

@@ -22,6 +22,9 @@
 #include <vector>
 
 constexpr int ImageBlockSize = 130;
+// A data frame of an image read carries 128 bytes (L = 128); frame bytes 1..129 (the data
+// and the sum byte) become bytes 1..129 of its block.
+constexpr int ImageFrameLength = 128;
 using ImageBlock = std::array<std::uint8_t, ImageBlockSize>;
 
 // ImageSource: where the image came from.

@@ -148,11 +148,12 @@ TEST_F(OperationsTest, AnUnknownSerialIsAnsweredOnTheAskPage)
 
 TEST_F(OperationsTest, AReadInWinterTimeMovesAndMarksEveryStamp)
 {
-    // Each stamp of the period in winter time by the default rows (21 March, 21 October).
+    // Each stamp of the period in winter time by the default rows (2024: from 27 October,
+    // 2025: up to 30 March).
     ImageBuilder image;
     image.periodEnd(25, 3, 14, 10, 15, 30).periodStart(24, 11, 2, 0, 30);
     image.set(1, 92, bcd(10)).set(1, 93, bcd(3)).set(1, 94, bcd(25));
-    image.bcdTime(3, 2, 30, 12, 20, 1, 25).bcdTime(3, 8, 5, 0, 1, 1, 25).bcdTime(3, 14, 59, 1, 21, 10, 24);
+    image.bcdTime(3, 2, 30, 12, 20, 1, 25).bcdTime(3, 8, 5, 0, 1, 1, 25).bcdTime(3, 14, 59, 1, 28, 10, 24);
     image.bcdTime(4, 102, 45, 18, 3, 2, 25);
     setYearRow(2024, QDate(2024, 12, 1), QStringLiteral("T799"));
     ammeter(2222, &image);
@@ -167,7 +168,7 @@ TEST_F(OperationsTest, AReadInWinterTimeMovesAndMarksEveryStamp)
     EXPECT_EQ(r.DailyDiagramDate(), packed(2025, 3, 10)); // marked only
     EXPECT_EQ(r.PhaseMaximumTime(1), packed(2025, 1, 20, 11, 30));
     EXPECT_EQ(r.PhaseMaximumTime(2), packed(2024, 12, 31, 23, 5));
-    EXPECT_EQ(r.PhaseMaximumTime(3), packed(2024, 10, 21, 0, 59));
+    EXPECT_EQ(r.PhaseMaximumTime(3), packed(2024, 10, 28, 0, 59));
     EXPECT_EQ(r.SumMaximumTime(), packed(2025, 2, 3, 17, 45));
     EXPECT_EQ(r.RecordStatusBits(), 0x80 | 0x40 | 0x20 | 0x08 | 0x04 | 0x02);
     EXPECT_EQ(r.SumActualShift(), 1);
@@ -208,17 +209,20 @@ TEST_F(OperationsTest, TheLeapDayOfAnOldDeviceIsTakenOut)
 TEST_F(OperationsTest, AReadThatBreaksOffStoresNothing)
 {
     const struct {
-        int step; // the frame of the image that never comes
+        int step;   // the frame of the image that never comes
+        int length; // ... or comes with this length and a good sum (-1: never comes)
         const char* text;
-    } cases[] = {{1, "T208"}, {2, "T240"}, {3, "T241"}, {4, "T242"}};
+    } cases[] = {{1, -1, "T208"}, {2, -1, "T240"}, {3, -1, "T241"}, {4, -1, "T242"},
+                 {1, 100, "T208"}, {2, 129, "T240"}, {3, 127, "T241"}, {4, 0, "T242"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.length));
         oxasim::Simulator& sim = ammeter(3000);
         Fault f;
-        f.kind = Fault::Silence;
+        f.kind = c.length < 0 ? Fault::Silence : Fault::LengthByte;
+        f.byte = std::uint8_t(c.length);
         f.command = 7;
         f.firstStep = c.step;
-        f.times = Fault::Forever;
+        f.times = c.length < 0 ? Fault::Forever : 1;
         sim.addFault(f);
         s.dialogs.clear();
         ops->ReadDeviceData(w);
