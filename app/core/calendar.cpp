@@ -116,14 +116,20 @@ void vseocase::OneDayBack()
 
 void vseocase::AddSecondsBackward(std::int32_t n)
 {
-    const std::int32_t r = n % 60; // sign of n: -59..0
+    if (n > 0) {
+        AddSeconds(n);
+        return;
+    }
+    // In 64 bits: the borrow of a minute must not overflow for the most negative n.
+    std::int64_t back = n;
+    const std::int32_t r = static_cast<std::int32_t>(back % 60); // -59..0
     if (-r <= Sec) {
         Sec += r;
     } else {
         Sec += 60 + r;
-        n -= 60;
+        back -= 60;
     }
-    Min += n / 60;
+    Min = static_cast<std::int32_t>(Min + back / 60);
     std::int32_t h = Hour;
     while (Min < 0) {
         Min += 60;

@@ -42,7 +42,7 @@ public:
     }
 
     void AddSeconds(std::int32_t n);          // n >= 0: moves n seconds forward
-    void AddSecondsBackward(std::int32_t n);  // n <= 0: moves |n| seconds back
+    void AddSecondsBackward(std::int32_t n);  // n <= 0: moves |n| seconds back (n > 0: forward)
     void StepBackDays(std::int32_t n);        // moves the date n days back, time unchanged
 
     std::uint16_t Year = 0;

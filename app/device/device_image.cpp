@@ -16,12 +16,23 @@ std::uint8_t at(const ImageBlock& b, int byte)
     return byte >= 0 && byte < ImageBlockSize ? b[std::size_t(byte)] : 0;
 }
 
+// A block of an incomplete image reads as zeros.
+const ImageBlock& blockOrZeros(const DeviceImage& image, int k, QStringList* notes)
+{
+    static const ImageBlock zeros{};
+    if (image.block[k])
+        return *image.block[k];
+    if (notes)
+        *notes << QStringLiteral("block %1 of the image is missing; read as zeros").arg(k + 1);
+    return zeros;
+}
+
 // Reads the fields of one image, keeping notes of what no device sends.
 class ImageReader {
 public:
     ImageReader(const DeviceImage& image, int offset, QStringList* notes)
-        : b1_(*image.block[0]), b2_(*image.block[1]), b3_(*image.block[2]), b4_(*image.block[3]), offset_(offset),
-          notes_(notes)
+        : b1_(blockOrZeros(image, 0, notes)), b2_(blockOrZeros(image, 1, notes)), b3_(blockOrZeros(image, 2, notes)),
+          b4_(blockOrZeros(image, 3, notes)), offset_(offset), notes_(notes)
     {
     }
 

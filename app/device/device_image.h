@@ -99,6 +99,6 @@ PackedDateTime PackImageDateTime(int year, int month, int day, int hour, int min
 // histograms (classes 1..12, 14, then 13), the daily-diagram rows 1..5 and PhaseCount;
 // then clears RecordStatusBits, SumActualShift and SumMaximumShift. Returns the device's
 // leap-year flag. notes gets a line for every value that was not what a device sends
-// (an impossible date-time, a BCD digit above 9).
+// (an impossible date-time, a BCD digit above 9, a missing block, which reads as zeros).
 std::uint8_t FillRecordFromImage(DataRecord& record, const DeviceImage& image, int imageOffset,
                                  PackedDateTime pcTime, QStringList* notes = nullptr);

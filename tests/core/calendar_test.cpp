@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <chrono>
 
 namespace {
@@ -107,6 +109,18 @@ TEST(Vseocase, AddSecondsBackwardOneDayKeepsTheTime)
     vseocase v(parts(2004, 3, 1, 13, 14, 15));
     v.AddSecondsBackward(-86400);
     expectAt(v, {2004, 2, 29, 13, 14, 15, 0});
+}
+
+TEST(Vseocase, AddSecondsBackwardTakesTheMostNegativeCount)
+{
+    // 2^31 seconds are 24855 days, 3 hours, 14 minutes and 8 seconds; a second count below
+    // 8 needs the borrow of a minute.
+    vseocase v(parts(2000, 1, 1, 0, 0, 0));
+    v.AddSecondsBackward(INT32_MIN);
+    expectAt(v, {1931, 12, 13, 20, 45, 52, 0});
+    vseocase w(parts(2000, 1, 1, 0, 0, 30));
+    w.AddSecondsBackward(INT32_MIN);
+    expectAt(w, {1931, 12, 13, 20, 46, 22, 0});
 }
 
 TEST(Vseocase, StepBackFiveYearsOfDays)

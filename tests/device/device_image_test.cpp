@@ -304,4 +304,25 @@ TEST(DeviceImage, TheBlockListAppendsZeroBlocks)
     EXPECT_FALSE(DeviceImage::of(list, 2).complete());
 }
 
+TEST(DeviceImageTest, AnIncompleteImageReadsItsMissingBlocksAsZeros)
+{
+    celafeprom list;
+    list.AppendBlock()[7] = 0x25; // PeriodEnd year '25 in block 1
+    list.AppendBlock()[49] = 17;  // InstantaneousCurrent[1] in block 2
+    const DeviceImage image = DeviceImage::of(list);
+    ASSERT_FALSE(image.complete());
+    DataRecord r;
+    QStringList notes;
+    FillRecordFromImage(r, image, 0, 0, &notes);
+    EXPECT_EQ(r.InstantaneousCurrent(1), 17);
+    EXPECT_EQ(r.PhaseMaximum(1), 0);
+    EXPECT_EQ(r.SumMaximum(), 0);
+    EXPECT_TRUE(notes.contains(QStringLiteral("block 3 of the image is missing; read as zeros")));
+    EXPECT_TRUE(notes.contains(QStringLiteral("block 4 of the image is missing; read as zeros")));
+    // No block at all.
+    DataRecord none;
+    FillRecordFromImage(none, DeviceImage{}, 32, 0);
+    EXPECT_EQ(none.PhaseCount(), 0);
+}
+
 } // namespace
