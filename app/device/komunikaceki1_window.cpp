@@ -4,6 +4,7 @@
 #include "platform/file_util.h"
 #include "platform/log.h"
 #include "platform/printer.h"
+#include "core/io_messages.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
 
@@ -190,8 +191,11 @@ void Tkomunikaceki1::Button1Click()
     const int rc = platform::writeFileAtomically(path, bytes);
     if (rc != 0) {
         platform::logLine(QStringLiteral("The communication log could not be saved to %1 (I/O result %2)").arg(path).arg(rc));
-        ShowMessageBox(QStringLiteral("%1\n%2 (%3)").arg(lt(603), path).arg(rc), platform::mkError, platform::mbOK);
+        ShowMessageBox(FileFailureMessage(lt(41), path, rc), platform::mkError, platform::mbOK);
+        return;
     }
+    // Where the file went, in the log itself (the file holds the lines before this one).
+    LogLine(lt(40) + QLatin1Char(' ') + path);
 }
 
 void Tkomunikaceki1::closeEvent(QCloseEvent* event)

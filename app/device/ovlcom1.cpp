@@ -4,6 +4,7 @@
 #include "platform/cp1250.h"
 #include "platform/log.h"
 #include "platform/serial_port.h"
+#include "core/io_messages.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
 
@@ -38,10 +39,11 @@ void ovlcom1::Connect()
     if (PortId >= 0)
         return;
     bool com1Usable = false;
+    std::int16_t com1Open = 0;
     if (OpenSerialPort(PortId, 1, LinkBaudRate)) {
         platform::commEscape(PortId, platform::escSetDtr);
-        Identify();
         PortNumber = 1;
+        Identify();
         if (DeviceKind == DeviceNoAnswer) {
             platform::commEscape(PortId, platform::escClrDtr);
             CloseSerialPort(PortId);
@@ -49,22 +51,31 @@ void ovlcom1::Connect()
         } else {
             com1Usable = true;
         }
+    } else {
+        com1Open = PortId;
     }
     if (com1Usable)
         return;
     if (OpenSerialPort(PortId, 2, LinkBaudRate)) {
         platform::commEscape(PortId, platform::escSetDtr);
-        Identify();
         PortNumber = 2;
+        Identify();
         if (DeviceKind == DeviceNoAnswer)
             platform::logLine(QStringLiteral("COM2: no device answered the identification"));
     }
-    if (DeviceKind == DeviceNotConnected)
-        ShowMessageBox(lt(209) + QLatin1Char('\n') + lt(210) + QLatin1Char(' ') + QString::number(PortId),
-                       platform::mkWarning, platform::mbOK);
-    else if (DeviceKind == DeviceNoAnswer)
+    if (DeviceKind == DeviceNotConnected) {
+        // Why each port could not be used (COM1 only when it did not open either).
+        QString text = lt(209) + QLatin1Char('\n') + lt(210) + QLatin1Char(' ') + QString::number(PortId);
+        if (com1Open < 0)
+            text += QLatin1Char('\n') + PortLine(1, PortOpenFailureReason(com1Open));
+        text += QLatin1Char('\n') + PortLine(2, PortOpenFailureReason(PortId));
+        if (const QString log = LogPointerLine(); !log.isEmpty())
+            text += QLatin1Char('\n') + log;
+        ShowMessageBox(text, platform::mkWarning, platform::mbOK);
+    } else if (DeviceKind == DeviceNoAnswer) {
         ShowMessageBox(lt(211) + QString::number(PortNumber) + QStringLiteral(" !") + QLatin1Char('\n') + lt(212),
                        platform::mkWarning, platform::mbOK);
+    }
 }
 
 void ovlcom1::Identify()
@@ -85,7 +96,10 @@ void ovlcom1::Identify()
     }
     if (!answered) {
         const QString text = lt(208) + QStringLiteral(" #") + QString::number(result);
-        ShowMessageBox(text, platform::mkError, platform::mbOK);
+        QString message = text + QLatin1Char('\n') + PortLine(PortNumber, ExchangeFailureReason(result));
+        if (const QString log = LogPointerLine(); !log.isEmpty())
+            message += QLatin1Char('\n') + log;
+        ShowMessageBox(message, platform::mkError, platform::mbOK);
         DeviceSerial = 0;
         DeviceKind = DeviceNoAnswer;
         DeviceName = text;
@@ -125,6 +139,38 @@ void ovlcom1::SendByte(std::uint8_t byte)
 {
     platform::commWrite(PortId, &byte, 1);
     WaitMoreThan(SingleByteWaitMs);
+}
+
+QString ExchangeFailureReason(std::int16_t result)
+{
+    if (result > 0)
+        return lt(50) + QLatin1Char(' ') + QString::number(result);
+    switch (result) {
+    case ExchangeWriteNotConfirmed: return lt(43);
+    case ExchangeNoAnswer: return lt(44);
+    case ExchangeThirdRepeat: return lt(45);
+    case ExchangeSecondError: return lt(46);
+    case ExchangeNoLengthByte: return lt(47);
+    case ExchangeBodyIncomplete: return lt(48);
+    case ExchangeTooManyCycles: return lt(49);
+    default: return {};
+    }
+}
+
+QString PortOpenFailureReason(int openResult)
+{
+    switch (openResult) {
+    case platform::coNoSuchPort: return lt(51);
+    case platform::coInUse: return lt(52);
+    case platform::coNotAvailable: return lt(53);
+    case PortSetupFailed: return lt(54);
+    default: return lt(55) + QLatin1Char(' ') + QString::number(openResult);
+    }
+}
+
+QString PortLine(int portNumber, const QString& reason)
+{
+    return lt(42) + QStringLiteral(" COM") + QString::number(portNumber) + QStringLiteral(": ") + reason;
 }
 
 bool OpenSerialPort(std::int16_t& PortId, int portNumber, std::uint32_t baudRate)

@@ -132,6 +132,14 @@ public:
 // The link object of the running operation, or nullptr.
 extern ovlcom1* SerialLinkObject;
 
+// Why an exchange failed, in the user's language: its result (-1..-7, or the port's error
+// word above 0) in words; empty for 0.
+QString ExchangeFailureReason(std::int16_t result);
+// Why a port could not be used: a negative open result of commOpen, or PortSetupFailed.
+QString PortOpenFailureReason(int openResult);
+// The line of a message that names the port and the reason: "Port COM<n>: <reason>".
+QString PortLine(int portNumber, const QString& reason);
+
 // Opens "COM<portNumber>" with 200-byte queues at the baud rate, 8 data bits, no parity,
 // one stop bit, and enables the receive and transmit-empty events. False when it did
 // not open (PortId: the negative open result) or could not be set up (closed again,

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "core/io_messages.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
 
@@ -37,7 +38,10 @@ bool emptyNumber(const QVariant& v) { return !v.isValid() || v.isNull() || v.toS
 void showOpenFailure(const QString& detail)
 {
     platform::logLine(QStringLiteral("time table: %1").arg(detail));
-    ShowMessageBox(lt(806) + QLatin1Char('\n') + detail, mkError, mbOK);
+    QString text = lt(806) + QLatin1Char('\n') + detail;
+    if (const QString log = LogPointerLine(); !log.isEmpty())
+        text += QLatin1Char('\n') + log;
+    ShowMessageBox(text, mkError, mbOK);
 }
 
 } // namespace

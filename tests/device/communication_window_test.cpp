@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -109,14 +110,27 @@ TEST_F(CommunicationWindowTest, UlozSavesTheLogUnderTheNameOfText777InTheCurrent
     window->Button1Click();
     EXPECT_EQ(testsupport::readFile(current.file(QStringLiteral("KOMUNIK.TXT"))),
               platform::toCp1250(QString::fromUtf8("Čas OXA: 10:00")) + "\r\nsecond\r\n");
+    // The log window says where the file went, with its full path.
+    const QString full = QDir(current.path()).absoluteFilePath(QStringLiteral("KOMUNIK.TXT"));
+    EXPECT_EQ(window->logLines().last(), QStringLiteral("T40 ") + full);
     // An existing file is replaced.
     window->ClearLog();
     window->LogLine(QStringLiteral("only"));
     window->Button1Click();
     EXPECT_EQ(testsupport::readFile(current.file(QStringLiteral("KOMUNIK.TXT"))), QByteArray("only\r\n"));
     EXPECT_FALSE(QFileInfo::exists(current.folder() + QStringLiteral("../elsewhere")));
-    QDir::setCurrent(old);
     EXPECT_TRUE(s.dialogs.shown().empty());
+
+    // A file that cannot be written: the message names it and says why; no line claims it.
+    ASSERT_TRUE(QFile::remove(full));
+    ASSERT_TRUE(QDir(current.path()).mkdir(QStringLiteral("KOMUNIK.TXT")));
+    window->Button1Click();
+    QDir::setCurrent(old);
+    ASSERT_EQ(s.dialogs.messages().size(), 1);
+    EXPECT_TRUE(s.dialogs.messages()[0].startsWith(QStringLiteral("T41 ") + full + QLatin1Char('\n')))
+        << s.dialogs.messages()[0].toStdString();
+    EXPECT_EQ(s.dialogs.shown()[0].kind, platform::mkError);
+    EXPECT_FALSE(window->logLines().last().startsWith(QStringLiteral("T40")));
 }
 
 TEST_F(CommunicationWindowTest, KonecAfterAFailedVisualisationSaysSoAndShowsNoGraph)

@@ -77,7 +77,8 @@ TEST_F(LinkTest, WhenCom1IsSilentTheReaderOnCom2Answers)
             EXPECT_EQ(r.bytes.size(), 16u);
         }
     }
-    EXPECT_EQ(dialogs_.messages(), QStringList{QStringLiteral("T208 #-2")});
+    // The code, then the port and the reason in words.
+    EXPECT_EQ(dialogs_.messages(), QStringList{QStringLiteral("T208 #-2\nT42 COM1: T44")});
     EXPECT_EQ(dialogs_.shown().front().kind, platform::mkError);
     EXPECT_TRUE(closedSoon(com1)); // COM1 was closed before COM2 was opened
 }
@@ -106,7 +107,7 @@ TEST_F(LinkTest, WithNoPortAtAllTheWarningNamesTheLastOpenResult)
     EXPECT_EQ(link.PortNumber, 0);
     EXPECT_EQ(link.DeviceSerial, 0);
     EXPECT_TRUE(link.DeviceName.isEmpty());
-    EXPECT_EQ(dialogs_.messages(), QStringList{QStringLiteral("T209\nT210 -1")});
+    EXPECT_EQ(dialogs_.messages(), QStringList{QStringLiteral("T209\nT210 -1\nT42 COM1: T51\nT42 COM2: T51")});
     EXPECT_EQ(dialogs_.shown().front().kind, platform::mkWarning);
     // The log tells a user why each port could not be used.
     ASSERT_EQ(log_.size(), 2);
@@ -122,7 +123,7 @@ TEST_F(LinkTest, APortThatCannotBeSetUpCountsAsNotOpened)
     ovlcom1& link = connect();
     EXPECT_EQ(link.PortId, PortSetupFailed);
     EXPECT_EQ(link.DeviceKind, DeviceNotConnected);
-    EXPECT_EQ(dialogs_.messages(), QStringList{QStringLiteral("T209\nT210 -8")});
+    EXPECT_EQ(dialogs_.messages(), QStringList{QStringLiteral("T209\nT210 -8\nT42 COM1: T51\nT42 COM2: T54")});
 }
 
 TEST_F(LinkTest, Com1SilentAndCom2AbsentLeaveTheFailureTextAndTheOpenResult)
@@ -132,7 +133,7 @@ TEST_F(LinkTest, Com1SilentAndCom2AbsentLeaveTheFailureTextAndTheOpenResult)
     absent(QStringLiteral("COM2"));
     ovlcom1& link = connect();
 
-    EXPECT_EQ(dialogs_.messages(), (QStringList{QStringLiteral("T208 #-2"), QStringLiteral("T2111 !\nT212")}));
+    EXPECT_EQ(dialogs_.messages(), (QStringList{QStringLiteral("T208 #-2\nT42 COM1: T44"), QStringLiteral("T2111 !\nT212")}));
     EXPECT_EQ(dialogs_.shown()[1].kind, platform::mkWarning);
     EXPECT_EQ(link.DeviceKind, DeviceNoAnswer);
     EXPECT_EQ(link.PortNumber, 1);
@@ -141,6 +142,27 @@ TEST_F(LinkTest, Com1SilentAndCom2AbsentLeaveTheFailureTextAndTheOpenResult)
     EXPECT_EQ(link.Identified, 0);
     EXPECT_EQ(link.DeviceName, QStringLiteral("T208 #-2"));
     EXPECT_TRUE(closedSoon(com1));
+}
+
+TEST(LinkFailureReasons, EveryResultHasItsWords)
+{
+    testsupport::useNumberedTexts();
+    const struct {
+        int result;
+        const char* reason;
+    } exchange[] = {{ExchangeWriteNotConfirmed, "T43"}, {ExchangeNoAnswer, "T44"}, {ExchangeThirdRepeat, "T45"},
+                    {ExchangeSecondError, "T46"},        {ExchangeNoLengthByte, "T47"}, {ExchangeBodyIncomplete, "T48"},
+                    {ExchangeTooManyCycles, "T49"},     {platform::ceFrame, "T50 8"},  {ExchangeOk, ""}};
+    for (const auto& c : exchange)
+        EXPECT_EQ(ExchangeFailureReason(std::int16_t(c.result)), QString::fromLatin1(c.reason)) << c.result;
+    const struct {
+        int result;
+        const char* reason;
+    } open[] = {{platform::coNoSuchPort, "T51"}, {platform::coInUse, "T52"}, {platform::coNotAvailable, "T53"},
+                {PortSetupFailed, "T54"},        {-99, "T55 -99"}};
+    for (const auto& c : open)
+        EXPECT_EQ(PortOpenFailureReason(c.result), QString::fromLatin1(c.reason)) << c.result;
+    EXPECT_EQ(PortLine(2, QStringLiteral("why")), QStringLiteral("T42 COM2: why"));
 }
 
 TEST_F(LinkTest, TheAnswerGivesKindSerialAndName)
