@@ -4,6 +4,7 @@
 #include "device/outside_identification.h"
 #include "device/ovlcom1.h"
 #include "device/time_table.h"
+#include "platform/busy.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -143,6 +144,7 @@ public:
     void keep() { kept_ = true; }
 
 private:
+    platform::BusyCursor busy_; // while the port is held for this operation
     bool kept_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "device/device_timing.h"
 
+#include "platform/busy.h"
 #include "platform/clock.h"
 
 #include <atomic>
@@ -30,6 +31,8 @@ void WaitMoreThan(std::uint32_t ms)
 {
     const std::uint32_t limit = DeviceMs(ms);
     const std::uint32_t start = platform::appClock().tickCount();
-    while (TicksSince(start) <= limit)
+    while (TicksSince(start) <= limit) {
+        platform::PaintPendingWindows();
         platform::appClock().sleepMs(1);
+    }
 }

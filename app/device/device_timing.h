@@ -2,7 +2,8 @@
 // Time-outs and waits of the device link. They are written in the milliseconds the
 // devices were built for; tests shrink all of them by one factor so that the same
 // sequences run faster. Waits are busy loops on the tick count of platform::appClock()
-// that give the CPU away briefly between looks; no other work is done meanwhile.
+// that give the CPU away briefly between looks; meanwhile the windows only paint
+// (platform::PaintPendingWindows) and no other work is done.
 #include <cstdint>
 
 // 1.0 (the default) gives the real times.

@@ -1,6 +1,7 @@
 #include "device/frame_exchange.h"
 
 #include "device/device_timing.h"
+#include "platform/busy.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 
@@ -30,6 +31,7 @@ bool WaitForNotification(int id, std::uint16_t wanted, std::uint32_t limitMs)
 {
     const std::uint32_t start = Now();
     for (;;) {
+        platform::PaintPendingWindows();
         if (platform::commWaitNotification(id, wanted, PollSliceMs) & wanted)
             return true;
         if (TicksSince(start) > limitMs)
@@ -45,6 +47,7 @@ bool WaitForWriteConfirmed(int id, std::uint32_t limitMs)
 {
     const std::uint32_t start = Now();
     for (;;) {
+        platform::PaintPendingWindows();
         platform::commWaitNotification(id, platform::cnEvent, PollSliceMs);
         if (platform::commGetEventMask(id, platform::evTxEmpty) & platform::evTxEmpty)
             return true;
@@ -155,6 +158,7 @@ private:
                     return ExchangeNoLengthByte;
                 if (m == 1)
                     break;
+                platform::PaintPendingWindows();
                 platform::commWaitNotification(portId_, platform::cnReceive, PollSliceMs);
             }
         }
@@ -188,6 +192,7 @@ private:
                 return ExchangeBodyIncomplete;
             if (got >= needed)
                 break;
+            platform::PaintPendingWindows();
             platform::commWaitNotification(portId_, platform::cnReceive, PollSliceMs);
         }
         if (length > MaxFrameLength)

@@ -4,6 +4,7 @@
 #include "store/identification_rename.h"
 #include "store/ident_register.h"
 
+#include "platform/busy.h"
 #include "platform/dialogs.h"
 #include "platform/log.h"
 #include "core/app_context.h"
@@ -374,6 +375,7 @@ void IndexStore::RebuildIndexTable(bool recreate)
             gauge = percent;
             progress->setPercent(percent);
         }
+        platform::PaintPendingWindows(); // the gauge and uncovered windows, nothing else
     }
 
     for (const LinkEntry& e : entries) {
