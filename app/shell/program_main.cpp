@@ -2,6 +2,7 @@
 
 #include "device/device_program.h"
 #include "evaluation/evaluation_part.h"
+#include "reports/reports_part.h"
 #include "stations/stations_part.h"
 #include "platform/log.h"
 #include "core/app_context.h"
@@ -209,6 +210,7 @@ int ProgramMain(int argc, char** argv)
         auto evaluationPart = std::make_unique<EvaluationPart>(ctx);
         auto stationsPart = std::make_unique<StationsPart>(ctx, Hlavni.get());
         auto registerPart = std::make_unique<RegisterPart>(ctx);
+        auto reportsPart = std::make_unique<ReportsPart>(ctx, Hlavni.get());
 
         if (!ctx.services.showDataFileWindow)
             ctx.services.showDataFileWindow = [&ctx](int mode) {
@@ -230,6 +232,7 @@ int ProgramMain(int argc, char** argv)
         // Nothing is asked any more; the windows go in the reverse order of their creation.
         ctx.quitRequested = true;
         registerPart.reset();
+        reportsPart.reset();
         stationsPart.reset();
         evaluationPart.reset();
         devicePart.reset();
