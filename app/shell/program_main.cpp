@@ -231,8 +231,8 @@ int ProgramMain(int argc, char** argv)
 
         // Nothing is asked any more; the windows go in the reverse order of their creation.
         ctx.quitRequested = true;
-        registerPart.reset();
         reportsPart.reset();
+        registerPart.reset();
         stationsPart.reset();
         evaluationPart.reset();
         devicePart.reset();
