@@ -22,6 +22,7 @@
 #include "core/message_box.h"
 #include "shell/program_dialogs.h"
 #include "shell/progress_window.h"
+#include "shell/shell_part.h"
 #include "shell/single_instance.h"
 
 #include <QApplication>
@@ -211,6 +212,7 @@ int ProgramMain(int argc, char** argv)
         auto stationsPart = std::make_unique<StationsPart>(ctx, Hlavni.get());
         auto registerPart = std::make_unique<RegisterPart>(ctx);
         auto reportsPart = std::make_unique<ReportsPart>(ctx, Hlavni.get());
+        auto shellPart = std::make_unique<ShellPart>(ctx, Hlavni.get());
 
         if (!ctx.services.showDataFileWindow)
             ctx.services.showDataFileWindow = [&ctx](int mode) {
@@ -231,6 +233,7 @@ int ProgramMain(int argc, char** argv)
 
         // Nothing is asked any more; the windows go in the reverse order of their creation.
         ctx.quitRequested = true;
+        shellPart.reset();
         reportsPart.reset();
         registerPart.reset();
         stationsPart.reset();
