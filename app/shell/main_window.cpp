@@ -15,6 +15,7 @@
 #include "reports/sdruzvyb1_window.h"
 #include "stations/sdruzeni01_window.h"
 #include "store/ident001_window.h"
+#include "store/spojsoub_window.h"
 #include "store/uvod001_window.h"
 #include "shell/main_commands.h"
 #include "shell/main_layout.h"
@@ -541,7 +542,16 @@ void THlavni::PRIPOJDATOVYSOUBOR1Click()
 {
     if (!AppendNeedsDataFile(ctx_))
         return;
-    platform::logLine(QStringLiteral("The append window is not part of this build"));
+    bool appended = false;
+    {
+        Tspojsoub spojsoub(*dataFile_, config_->DataFolder, this);
+        spojsoub.exec();
+        appended = spojsoub.append().AppendedAny();
+    }
+    // The appended records have no link entry and no index row yet: the opening steps
+    // find the counts different and rebuild both.
+    if (appended)
+        indexStore_->OpeningSteps();
 }
 
 void THlavni::PARAMETRY2Click() { RunService(ctx_.services.showParameters, "The parameters window"); }

@@ -1,6 +1,6 @@
 #pragma once
 // The shell's services for the other parts: the parameters window (also for the
-// evaluation windows) and the data-file list (for the aggregation window). Made by
+// evaluation windows) and the data-file list TSoubodat01 (for the aggregation window). Made by
 // ProgramMain after the long-lived windows; unplugs its slots when it goes.
 struct AppContext;
 class QWidget;

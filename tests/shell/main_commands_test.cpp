@@ -5,6 +5,7 @@
 #include "core/app_context.h"
 #include "core/configuration.h"
 #include "shell/password_dialog.h"
+#include "store/spojsoub_window.h"
 #include "store/data_file.h"
 #include "store/index_store.h"
 #include "store/link_file.h"
@@ -373,6 +374,35 @@ TEST_F(MarkedRecordsTest, AnEmptyDataFileHasNothingToMark)
     w->item("JENOZNACENE1")->trigger();
     EXPECT_EQ(dialogs.messages(), QStringList{"T373\nT374"});
     EXPECT_EQ(dialogs.shown().front().kind, mkWarning);
+}
+
+TEST_F(MarkedRecordsTest, TheAppendWindowAppendsAndTheClosingRebuildsTheIndex)
+{
+    const QString other = tmp.file("OTHER.DB1");
+    writeFile(other, storetest::dataFileBytes({{"D", 1003}, {"D", 1003}, {"E", 1004}}));
+    ctx.serviceMode = 1;
+    w->ApplyServiceMode();
+    QString progress, current;
+    bool appendEnabledAtStart = true;
+    QTimer::singleShot(0, [&] {
+        auto* s = qobject_cast<Tspojsoub*>(QApplication::activeModalWidget());
+        ASSERT_NE(s, nullptr);
+        appendEnabledAtStart = s->BitBtn1->isEnabled();
+        dialogs.answerFile(other);
+        s->BitBtn3->click();
+        s->BitBtn1->click();
+        progress = s->Label9->text();
+        current = s->Label10->text();
+        s->BitBtn4->click();
+    });
+    w->item("PRIPOJDATOVYSOUBOR1")->trigger();
+    EXPECT_FALSE(appendEnabledAtStart);
+    EXPECT_EQ(progress, "3 z 3 ; Pripojovani je ukonceno.");
+    EXPECT_EQ(current, "Zaznamu: 4+3");
+    EXPECT_EQ(ctx.dataFile->RecordCount, 7);
+    EXPECT_EQ(ctx.linkFile->EntryCount, 7);
+    EXPECT_EQ(ctx.indexStore->IndexTotal, 7);
+    EXPECT_EQ(w->Label2->text(), "T330 7");
 }
 
 } // namespace
