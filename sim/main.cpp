@@ -1,6 +1,7 @@
 // oxa-sim: a simulated OXA ammeter or portable reader on a pseudo-terminal. Prints the
 // terminal's path on its first line of output, then answers on it until it is stopped
 // (Ctrl-C, SIGTERM). Every byte each way and every event go to standard error.
+#include "sim/reader_places.h"
 #include "sim/simulator.h"
 
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -21,6 +23,13 @@ const char* const usage =
     "  --type 0xNN            type byte of the identification (default 0xFF, reader 0x43)\n"
     "  --name TEXT            device name (16 characters at most)\n"
     "  --records N            records the reader holds (default 3)\n"
+    "  --place PLACE          a record place of the reader, in order (repeatable; replaces\n"
+    "                         --records): empty, or SERIAL[,skip=B][,image=FILE]\n"
+    "                         [,serial-bytes=HEX]; FILE holds bytes 1..128 of the four\n"
+    "                         image blocks (512 bytes), HEX the 7 header serial bytes\n"
+    "  --map HEX              the reader's allocation map (1..16 bytes, the rest 0xFF),\n"
+    "                         given after the places; a damaged block: --fault sum,cmd=11,\n"
+    "                         step=K (frame K of the transfer; times=forever: for good)\n"
     "  --pace                 bytes at the real 4800 baud\n"
     "  --asleep N             frames are ignored until N zero bytes (a wake-up) came\n"
     "  --erase-delay MS       the reader answers the erase after MS (default 3000)\n"
@@ -53,6 +62,8 @@ int main(int argc, char** argv)
     long serial = 1234, type = -1, records = 3, asleep = 0, eraseDelay = 3000;
     bool pace = false, quiet = false;
     std::vector<oxasim::Fault> faults;
+    std::vector<oxasim::ReaderRecord> places;
+    std::optional<std::array<std::uint8_t, 16>> map;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -88,6 +99,17 @@ int main(int argc, char** argv)
         } else if (a == "--erase-delay") {
             if (!number(v, 0, 600000, eraseDelay))
                 return bad("--erase-delay takes milliseconds");
+        } else if (a == "--place") {
+            std::string error;
+            const auto place = oxasim::parseReaderPlace(v, &error);
+            if (!place)
+                return bad(error);
+            places.push_back(*place);
+        } else if (a == "--map") {
+            std::string error;
+            map = oxasim::parseAllocationMap(v, &error);
+            if (!map)
+                return bad(error);
         } else if (a == "--fault") {
             std::string error;
             const auto f = oxasim::parseFault(v, &error);
@@ -107,6 +129,10 @@ int main(int argc, char** argv)
         state.identity.typeByte = std::uint8_t(type);
     if (!name.empty())
         state.identity.setName(name);
+    if (!places.empty())
+        state.setReaderRecords(std::move(places));
+    if (map)
+        state.setAllocationMap(*map);
     state.asleepUntilZeros = int(asleep);
     state.eraseDelayMs = int(eraseDelay);
 

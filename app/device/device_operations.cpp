@@ -1,6 +1,7 @@
 #include "device/device_operations.h"
 
 #include "device/decode_device_image.h"
+#include "device/link_session.h"
 #include "device/outside_identification.h"
 #include "device/ovlcom1.h"
 #include "device/time_table.h"
@@ -119,35 +120,6 @@ void ResetYearCheck(DstTimeTable& table)
 
 // ---------------------------------------------------------------- the link of an operation
 
-// The link object of one operation: created and connected here, and on every way out of
-// the operation DTR dropped, the port closed and the object freed, unless the control
-// measurement keeps it.
-class DeviceOperations::LinkSession {
-public:
-    // The link speaks the configured language.
-    explicit LinkSession(const AppContext& ctx)
-    {
-        EndSerialLink(); // never two links: one left over is ended first
-        SerialLinkObject = new ovlcom1;
-        SerialLinkObject->Language = ctx.config ? ctx.config->Language : 0;
-        SerialLinkObject->Connect();
-    }
-    ~LinkSession()
-    {
-        if (!kept_)
-            EndSerialLink();
-    }
-    LinkSession(const LinkSession&) = delete;
-    LinkSession& operator=(const LinkSession&) = delete;
-
-    ovlcom1& link() { return *SerialLinkObject; }
-    void keep() { kept_ = true; }
-
-private:
-    platform::BusyCursor busy_; // while the port is held for this operation
-    bool kept_ = false;
-};
-
 DeviceOperations::DeviceOperations(AppContext& ctx, DeviceOperationSeams seams) : ctx_(ctx), seams_(std::move(seams)) {}
 
 DeviceOperations::~DeviceOperations()
@@ -156,7 +128,7 @@ DeviceOperations::~DeviceOperations()
         EndSerialLink();
 }
 
-bool DeviceOperations::connectionSteps(CommunicationWindow& w, LinkSession& session)
+bool DeviceOperations::connectionSteps(CommunicationWindow& w, LinkSession& session, std::uint8_t wantedKind)
 {
     ovlcom1& link = session.link();
     if (link.PortNumber != 0)
@@ -165,13 +137,18 @@ bool DeviceOperations::connectionSteps(CommunicationWindow& w, LinkSession& sess
     w.LogLine(lt(628) + QLatin1Char(' ') + link.DeviceName);
     if (link.DeviceKind == DeviceNoAnswer)
         return false;
-    if (link.DeviceKind != DeviceAmmeter) {
+    if (link.DeviceKind == wantedKind)
+        return true;
+    if (wantedKind == DeviceReader) {
+        w.LogLine(lt(718));
+        w.LogLine(lt(719));
+        w.LogLine(lt(720));
+    } else {
         w.LogLine(lt(629));
         w.LogLine(lt(630));
         w.LogLine(lt(631));
-        return false;
     }
-    return true;
+    return false;
 }
 
 bool DeviceOperations::ControlMeasurementHoldsPort() const { return measuring_ && SerialLinkObject; }

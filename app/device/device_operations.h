@@ -31,12 +31,30 @@ public:
     virtual void ClearLog() = 0;
     // Adds the line at the end of the log, selects it and paints the log at once.
     virtual void LogLine(const QString& line) = 0;
+    // The lines in the log; a line's row is its place from 0.
+    virtual int LineCount() const = 0;
+    // Puts line in place of the line at row (nothing for a row the log lacks), selects it
+    // and paints the log at once.
+    virtual void ReplaceLine(int row, const QString& line) = 0;
+    // Paints the heading at once.
+    virtual void RepaintHeading() {}
+    // Lets the pending messages of the program run (the ITRON import between records).
+    virtual void ProcessPendingMessages() {}
     // Timer1, the 500 ms poll of the control measurement.
     virtual void SetPollTimerEnabled(bool on) = 0;
     virtual bool PollTimerEnabled() const = 0;
 
+    // Adds the line and returns its row, to be replaced later.
+    int LogRememberedLine(const QString& line)
+    {
+        LogLine(line);
+        return LineCount() - 1;
+    }
+
     // 1 once a visualisation ran in this window.
     std::uint8_t VisualisationDone = 0;
+    // The ITRON file chosen last, whole.
+    QString ItronFileName;
 };
 
 // The PC-time and primary-current window as the reset uses it.
@@ -100,6 +118,18 @@ public:
     void SetDeviceLcdStepping(CommunicationWindow& w);
     void VisualiseDeviceData(CommunicationWindow& w);
 
+    // The portable reader's operations (reader_operations.cpp): its clock, daily-diagram
+    // date and record count; setting its clock and daily-diagram date; erasing it; and
+    // reading its records into the data file ("CTENI ZE CTECKY" and "/c:").
+    void ReadReaderParameters(CommunicationWindow& w);
+    void SetReaderParameters(CommunicationWindow& w);
+    void EraseReaderData(CommunicationWindow& w);
+    void ReadReaderData(CommunicationWindow& w);
+    // Imports the records of an ITRON file (*.DTX) into the data file (itron_import.cpp).
+    // The window's pending messages run between records; meanwhile no other operation
+    // starts and the window does not close.
+    void ImportItronFile(CommunicationWindow& w);
+
     // The timer's tick while the control measurement runs.
     void ControlMeasurementTick(CommunicationWindow& w);
     // Ends a control measurement that holds the port (the window's "Konec" and close).
@@ -123,7 +153,9 @@ public:
 
 private:
     class LinkSession;
-    bool connectionSteps(CommunicationWindow& w, LinkSession& link);
+    // The connect lines; false (and the operation ends) when nothing answered or the
+    // device is not of the wanted kind.
+    bool connectionSteps(CommunicationWindow& w, LinkSession& link, std::uint8_t wantedKind = 0);
     bool checkCommandLineIdentificationForRead(CommunicationWindow& w, std::int32_t serial);
     void checkCommandLineIdentificationForReset(CommunicationWindow& w, std::int32_t serial);
     bool readImage(ovlcom1& link);
@@ -134,6 +166,12 @@ private:
     void readDeviceParameters(CommunicationWindow& w);
     void setDeviceLcdStepping(CommunicationWindow& w);
     void visualiseDeviceData(CommunicationWindow& w);
+    void readReaderParameters(CommunicationWindow& w);
+    void setReaderParameters(CommunicationWindow& w);
+    void eraseReaderData(CommunicationWindow& w);
+    void readReaderData(CommunicationWindow& w);
+    void storeReaderRecords(CommunicationWindow& w, int records);
+    void importItronFile(CommunicationWindow& w);
 
     AppContext& ctx_;
     DeviceOperationSeams seams_;

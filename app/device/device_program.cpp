@@ -44,6 +44,8 @@ class QuietWindow final : public CommunicationWindow {
 public:
     void ClearLog() override {}
     void LogLine(const QString& line) override { platform::logLine(QStringLiteral("operation: ") + line); }
+    int LineCount() const override { return 0; }
+    void ReplaceLine(int, const QString& line) override { LogLine(line); }
     void SetPollTimerEnabled(bool) override {}
     bool PollTimerEnabled() const override { return false; }
 };
@@ -94,6 +96,11 @@ DevicePart::DevicePart(AppContext& ctx, QWidget* mainWindow) : ctx_(ctx), mainWi
         QuietWindow quiet;
         return ops_->ReadAmmeterSerial(quiet);
     };
+    s.readReaderData = [this] { run(&DeviceOperations::ReadReaderData); };
+    s.readReaderParameters = [this] { run(&DeviceOperations::ReadReaderParameters); };
+    s.setReaderParameters = [this] { run(&DeviceOperations::SetReaderParameters); };
+    s.eraseReaderData = [this] { run(&DeviceOperations::EraseReaderData); };
+    s.importItronFile = [this] { run(&DeviceOperations::ImportItronFile); };
 
     // Lines the commands log themselves go to the window's log as well.
     SetOperationLogSink([this](const QString& line) {
@@ -116,6 +123,11 @@ DevicePart::~DevicePart()
     s.visualiseDeviceData = {};
     s.setDeviceLcdStepping = {};
     s.readAmmeterSerial = {};
+    s.readReaderData = {};
+    s.readReaderParameters = {};
+    s.setReaderParameters = {};
+    s.eraseReaderData = {};
+    s.importItronFile = {};
     // The window uses the operations: it goes first.
     delete komunikaceki1_.data();
 }

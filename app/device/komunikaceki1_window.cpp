@@ -9,6 +9,7 @@
 #include "core/message_box.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -113,6 +114,22 @@ void Tkomunikaceki1::LogLine(const QString& line)
     ListBox1->scrollToBottom();
     ListBox1->repaint();
 }
+
+int Tkomunikaceki1::LineCount() const { return ListBox1->count(); }
+
+void Tkomunikaceki1::ReplaceLine(int row, const QString& line)
+{
+    QListWidgetItem* item = ListBox1->item(row);
+    if (!item)
+        return;
+    item->setText(line);
+    ListBox1->setCurrentRow(row);
+    ListBox1->repaint();
+}
+
+void Tkomunikaceki1::RepaintHeading() { Label1->repaint(); }
+
+void Tkomunikaceki1::ProcessPendingMessages() { QCoreApplication::processEvents(); }
 
 void Tkomunikaceki1::SetPollTimerEnabled(bool on)
 {

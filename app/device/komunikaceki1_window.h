@@ -24,6 +24,10 @@ public:
     // CommunicationWindow
     void ClearLog() override;
     void LogLine(const QString& line) override;
+    int LineCount() const override;
+    void ReplaceLine(int row, const QString& line) override;
+    void RepaintHeading() override;
+    void ProcessPendingMessages() override;
     void SetPollTimerEnabled(bool on) override;
     bool PollTimerEnabled() const override;
 

@@ -31,10 +31,27 @@ public:
         ++clears;
     }
     void LogLine(const QString& line) override { lines << line; }
+    int LineCount() const override { return int(lines.size()); }
+    void ReplaceLine(int row, const QString& line) override
+    {
+        if (row >= 0 && row < lines.size()) {
+            replaced << line;
+            lines[row] = line;
+        }
+    }
+    void ProcessPendingMessages() override
+    {
+        ++pendingRuns;
+        if (onPending)
+            onPending();
+    }
     void SetPollTimerEnabled(bool on) override { timer = on; }
     bool PollTimerEnabled() const override { return timer; }
 
     QStringList lines;
+    QStringList replaced; // every replacement, in order
+    int pendingRuns = 0;
+    std::function<void()> onPending;
     bool timer = false;
     int clears = 0;
 };
