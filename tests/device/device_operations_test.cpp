@@ -2,8 +2,6 @@
 // to a simulated ammeter on a pseudo-terminal, the records into a real data file.
 #include "operations_fixture.h"
 
-#include <random>
-
 using namespace devicetest;
 using namespace imagetest;
 using oxasim::DeviceState;
@@ -12,25 +10,6 @@ using oxasim::Fault;
 namespace {
 
 // ------------------------------------------------------------------ reading
-
-// An image whose every byte has a value of its own, with real dates in the date fields.
-ImageBuilder busyImage()
-{
-    ImageBuilder b;
-    std::mt19937 random(1234);
-    for (auto& block : b.blocks)
-        for (std::size_t i = 1; i < block.size(); ++i)
-            block[i] = std::uint8_t(random());
-    b.periodEnd(25, 7, 14, 10, 15, 30, 0x05);
-    b.periodStart(25, 6, 2, 13, 45);
-    b.set(1, 92, bcd(10)).set(1, 93, bcd(7)).set(1, 94, bcd(25));
-    b.set(1, 37, 0x00).set(1, 38, 0x10).set(1, 39, 0x02).set(1, 40, 0x50);
-    b.bcdTime(3, 2, 30, 12, 20, 6, 25).bcdTime(3, 8, 5, 1, 21, 6, 25).bcdTime(3, 14, 59, 23, 24, 6, 25);
-    b.bcdTime(4, 102, 45, 18, 3, 7, 25);
-    return b;
-}
-
-std::uint32_t u24(const ImageBlock& b, int n) { return b[n] | (b[n + 1] << 8) | (b[n + 2] << 16); }
 
 TEST_F(OperationsTest, AReadStoresEveryFieldOfTheImageTheDeviceServed)
 {
