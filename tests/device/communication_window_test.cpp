@@ -124,13 +124,14 @@ TEST_F(CommunicationWindowTest, UlozSavesTheLogUnderTheNameOfText777InTheCurrent
     // A file that cannot be written: the message names it and says why; no line claims it.
     ASSERT_TRUE(QFile::remove(full));
     ASSERT_TRUE(QDir(current.path()).mkdir(QStringLiteral("KOMUNIK.TXT")));
+    const int linesBefore = window->logLines().size();
     window->Button1Click();
     QDir::setCurrent(old);
     ASSERT_EQ(s.dialogs.messages().size(), 1);
     EXPECT_TRUE(s.dialogs.messages()[0].startsWith(QStringLiteral("T41 ") + full + QLatin1Char('\n')))
         << s.dialogs.messages()[0].toStdString();
     EXPECT_EQ(s.dialogs.shown()[0].kind, platform::mkError);
-    EXPECT_FALSE(window->logLines().last().startsWith(QStringLiteral("T40")));
+    EXPECT_EQ(window->logLines().size(), linesBefore);
 }
 
 TEST_F(CommunicationWindowTest, KonecAfterAFailedVisualisationSaysSoAndShowsNoGraph)
