@@ -36,6 +36,9 @@ struct FileDialogRequest {
     // An open dialog that also takes the name of a file that does not exist yet (in a
     // folder that does): the caller creates it. Save dialogs always do.
     bool newFileAllowed = false;
+    // A save dialog asks itself before a chosen file is replaced; false where the caller
+    // asks its own question about an existing file.
+    bool confirmOverwrite = true;
 };
 
 class UserDialogs {

@@ -92,6 +92,8 @@ std::optional<QString> ProgramDialogs::fileDialog(const FileDialogRequest& r, bo
     }
     if (!r.defaultSuffix.isEmpty())
         d.setDefaultSuffix(r.defaultSuffix);
+    if (save && !r.confirmOverwrite)
+        d.setOption(QFileDialog::DontConfirmOverwrite);
     // A proposed name with wildcards ("*.db1") is a filter, which the filter gives.
     if (!r.fileName.isEmpty() && !r.fileName.contains(QLatin1Char('*')) && !r.fileName.contains(QLatin1Char('?')))
         d.selectFile(r.fileName);

@@ -14,6 +14,7 @@
 #include "evaluation/visual1_window.h"
 #include "reports/sdruzvyb1_window.h"
 #include "stations/sdruzeni01_window.h"
+#include "store/data_file_operations_part.h"
 #include "store/ident001_window.h"
 #include "store/register_part.h"
 #include "store/uvod001_window.h"
@@ -213,6 +214,7 @@ int ProgramMain(int argc, char** argv)
         auto registerPart = std::make_unique<RegisterPart>(ctx);
         auto reportsPart = std::make_unique<ReportsPart>(ctx, Hlavni.get());
         auto shellPart = std::make_unique<ShellPart>(ctx, Hlavni.get());
+        auto dataFileOperationsPart = std::make_unique<DataFileOperationsPart>(ctx);
 
         if (!ctx.services.showDataFileWindow)
             ctx.services.showDataFileWindow = [&ctx](int mode) {
@@ -234,6 +236,7 @@ int ProgramMain(int argc, char** argv)
         // Nothing is asked any more; the windows go in the reverse order of their creation.
         ctx.quitRequested = true;
         shellPart.reset();
+        dataFileOperationsPart.reset();
         reportsPart.reset();
         registerPart.reset();
         stationsPart.reset();

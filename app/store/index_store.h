@@ -61,6 +61,9 @@ public:
     IndexView* view() const { return view_; }
     // The data file object's full path.
     QString dataFilePath() const { return data_.Path; }
+    // The data file and link file objects the store works on.
+    dbfOXA& dataFileObject() { return data_; }
+    hakuj& linkFileObject() { return links_; }
     void setProgressFactory(ProgressFactory f) { progressFactory_ = std::move(f); }
 
     // Where the data file is: the configuration's DataFolder (ends with '/') and

@@ -27,7 +27,18 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 }
 } // namespace
 
-Tuvod001::Tuvod001(IndexStore& store, QWidget* owner) : QDialog(owner), store_(store)
+Tuvod001::Tuvod001(IndexStore& store, QWidget* owner)
+    : QDialog(owner)
+    , OperationMode(ops_.OperationMode)
+    , OutputFileMode(ops_.OutputFileMode)
+    , RecordSelection(ops_.RecordSelection)
+    , OperationDone(ops_.OperationDone)
+    , ResultText(ops_.ResultText)
+    , ExchangeFileName(ops_.ExchangeFileName)
+    , ProcessedCount(ops_.ProcessedCount)
+    , FieldSeparator(ops_.FieldSeparator)
+    , store_(store)
+    , ops_(store, store.dataFileObject(), store.linkFileObject())
 {
     setObjectName(QStringLiteral("uvod001"));
     setWindowTitle(QStringLiteral("DATOVY SOUBOR"));
@@ -78,6 +89,21 @@ Tuvod001::Tuvod001(IndexStore& store, QWidget* owner) : QDialog(owner), store_(s
     // FormCreate.
     FieldSeparator = QLatin1Char(',');
     ApplyDataFileFormTexts();
+    ops_.setView(this);
+}
+
+Tuvod001::~Tuvod001() { ops_.setView(nullptr); }
+
+void Tuvod001::setTargetText(const QString& text)
+{
+    Label7->setText(text);
+    Label7->repaint();
+}
+
+void Tuvod001::setStatusText(const QString& text)
+{
+    Label8->setText(text);
+    Label8->repaint();
 }
 
 void Tuvod001::ApplyDataFileFormTexts()
@@ -100,12 +126,12 @@ void Tuvod001::showEvent(QShowEvent* e)
 
 void Tuvod001::FormShow()
 {
-    OperationDone = 0;
+    ops_.PrepareForShow();
     BitBtn1->setText(QStringLiteral(" OK "));
     Label3->setText(store_.DataFileName);
     Label5->setText(store_.DataFolder);
-    Label8->setText(QStringLiteral(" "));
-    Label7->setText(QStringLiteral("?"));
+    Label8->setText(ops_.StatusText);
+    Label7->setText(ops_.TargetText);
     switch (OperationMode) {
     case 0:
         Label1->setText(lt(872));
@@ -136,9 +162,6 @@ void Tuvod001::FormShow()
         BitBtn3->show();
         BitBtn3->setText(OperationMode == 2 ? lt(879) : lt(883));
         BitBtn1->setText(lt(880));
-        OutputFileMode = 10;
-        ExchangeFileName = store_.DataFolder + QStringLiteral("OXA1DBE.DBE");
-        Label7->setText(ExchangeFileName);
         break;
     case 4:
         Label1->setText(lt(884));
@@ -160,23 +183,19 @@ void Tuvod001::BitBtn3Click()
         Label3->setText(store_.DataFileName);
         Label5->setText(store_.DataFolder);
     }
-    // The exchange file of the export and the import is chosen here as well (modes 2, 3).
+    ops_.ChooseExchangeFile();
 }
 
 void Tuvod001::BitBtn1Click()
 {
-    if (OperationMode == 0) {
-        if (store_.DataFileName.isEmpty() || store_.DataFolder.isEmpty()) {
-            ShowMessageBox(lt(921), platform::mkWarning, platform::mbOK);
-            return;
-        }
-        store_.OpeningSteps();
-        if (IndexView* v = store_.view())
-            v->setDataFileLabel(store_.dataFilePath());
+    if (ops_.OkPressed()) {
         accept();
         return;
     }
-    accept();
+    if (OperationDone == 1 && (OperationMode == 2 || OperationMode == 3)) {
+        BitBtn1->setText(QStringLiteral(" OK "));
+        BitBtn3->hide();
+    }
 }
 
 void Tuvod001::BitBtn4Click() { reject(); }

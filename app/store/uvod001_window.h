@@ -1,8 +1,11 @@
 #pragma once
 // Tuvod001 ("DATOVY SOUBOR"), the data-file operations window. One instance lives from
 // the start to the end of the program; a caller sets OperationMode (and RecordSelection)
-// and shows it. Mode 0 chooses and opens the data file: "Najit" picks a file, OK opens it
-// with its link file and index table (rebuilding the index when the counts disagree).
+// and shows it. Mode 0 chooses and opens the data file, 1 converts records to text, 2
+// exports records to an exchange file, 3 imports one, 4 deletes the discarded records.
+// The window shows what DataFileOperations (data_file_operations.h) does.
+#include "store/data_file_operations.h"
+
 #include <QDialog>
 #include <QString>
 #include <cstdint>
@@ -12,10 +15,14 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-class Tuvod001 : public QDialog {
+class Tuvod001 : public QDialog, private DataFileOperationsView {
     Q_OBJECT
 public:
     explicit Tuvod001(IndexStore& store, QWidget* owner = nullptr);
+    ~Tuvod001() override;
+
+    // The operations the window shows.
+    DataFileOperations& ops() { return ops_; }
 
     // Captions from the language texts; also called when the language is reloaded.
     void ApplyDataFileFormTexts();
@@ -26,15 +33,15 @@ public:
     void BitBtn3Click(); // "Najit"
     void BitBtn4Click(); // "Zrusit"
 
-    // Fields.
-    std::uint8_t OperationMode = 0;    // 0 choose data file, 1 text, 2 export, 3 import, 4 delete discarded
-    std::uint8_t OutputFileMode = 0;   // 0 create or overwrite, 1 append, 10 not decided
-    std::uint8_t RecordSelection = 0;  // 0 all, 1 marked, 2 one identification, 3 the current record
-    std::uint8_t OperationDone = 0;
-    QString ResultText;
-    QString ExchangeFileName;
-    std::int32_t ProcessedCount = 0;
-    QChar FieldSeparator = QLatin1Char(',');
+    // The fields of the window, kept by the operations.
+    std::uint8_t& OperationMode;   // 0 choose data file, 1 text, 2 export, 3 import, 4 delete discarded
+    std::uint8_t& OutputFileMode;  // 0 create or overwrite, 1 append, 10 not decided
+    std::uint8_t& RecordSelection; // 0 all, 1 marked, 2 one identification, 3 the current record
+    std::uint8_t& OperationDone;
+    QString& ResultText;
+    QString& ExchangeFileName;
+    std::int32_t& ProcessedCount;
+    QChar& FieldSeparator;
 
     // Controls.
     QFrame* Panel2;
@@ -56,5 +63,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void setTargetText(const QString& text) override;
+    void setStatusText(const QString& text) override;
+
     IndexStore& store_;
+    DataFileOperations ops_;
 };
