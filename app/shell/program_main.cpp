@@ -235,8 +235,8 @@ int ProgramMain(int argc, char** argv)
 
         // Nothing is asked any more; the windows go in the reverse order of their creation.
         ctx.quitRequested = true;
-        shellPart.reset();
         dataFileOperationsPart.reset();
+        shellPart.reset();
         reportsPart.reset();
         registerPart.reset();
         stationsPart.reset();
