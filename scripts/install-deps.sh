@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build pkg-config git
   # Qt 6: widgets, printing, SQL with the SQLite driver, test library
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+  # Qt's own dialogs and buttons in Czech and Croatian (qtbase_cs.qm, qtbase_hr.qm)
+  qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # tables on disk can be inspected with the sqlite3 shell

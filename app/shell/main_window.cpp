@@ -5,6 +5,7 @@
 #include "core/calendar.h"
 #include "core/command_line.h"
 #include "core/configuration.h"
+#include "core/qt_translation.h"
 #include "shell/device_menu.h"
 #include "core/language_texts.h"
 #include "device/prozad1_window.h"
@@ -339,6 +340,7 @@ void THlavni::FormCreate(const QStringList& arguments)
         ctx_.quitRequested = true;
         return;
     }
+    InstallQtTranslation(config_->Language, ctx_.programFolder);
 
     obraz1 = new Tobraz1(config_->Language, this);
     obraz1->show();
@@ -404,6 +406,8 @@ void THlavni::ReloadLanguageTexts(std::uint8_t language, const std::function<voi
 {
     const int configured = ctx_.config ? ctx_.config->Language : language;
     const LanguageLoad r = ReloadLanguageTextsFromFile(ctx_.programFolder, language, configured);
+    if (r == LanguageLoad::Loaded)
+        InstallQtTranslation(language, ctx_.programFolder);
     if (r == LanguageLoad::Unfit) {
         // The configuration is not saved: it would name the unfit file again.
         ctx_.quitRequested = true;

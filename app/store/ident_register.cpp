@@ -179,7 +179,7 @@ void IdentRegister::showKeyExists(std::int32_t serial, const QString& identifica
                           .arg(serial)
                           .arg(identification, date.toString(Qt::ISODate)));
     ShowMessageBox(lt(491) + QLatin1Char('\n') + QString::number(serial) + QStringLiteral(" - ") + identification
-                       + QStringLiteral(" - ") + QLocale::system().toString(date, QLocale::ShortFormat),
+                       + QStringLiteral(" - ") + date.toString(QStringLiteral("dd.MM.yyyy")),
                    mkError, mbOK);
 }
 
@@ -767,7 +767,8 @@ QString IdentRegister::RegisterAskIdentification(std::int32_t serial, const QStr
     AskSerial = serial;
     askNewRow_ = RegisterLookupState == 1;
     page.showAskPage(header);
-    page.setAskDateText(QLocale::system().toString(today(), QLocale::ShortFormat));
+    // Dates are day.month.year whatever the system's locale.
+    page.setAskDateText(today().toString(QStringLiteral("dd.MM.yyyy")));
     std::optional<RegisterRow> row;
     if (!askNewRow_) {
         row = lookupRow_ && lookupRow_->serial == serial ? lookupRow_ : validRowOf(serial);

@@ -406,7 +406,9 @@ TEST_F(RegisterTest, ReplacingTheSameDayBackIsRefusedWithAClearMessage)
     // A is valid today; B became a history row today: giving B back clashes with that row.
     EXPECT_FALSE(reg.RegisterReplaceIdentification(q("B"), 7));
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("<491>\n7 - B - ")));
+    // The date as day.month.year, whatever the system's locale.
+    EXPECT_EQ(dialogs.messages()[0],
+              QStringLiteral("<491>\n7 - B - ") + platform::appClock().now().date().toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(validRows(7), 1);
     EXPECT_EQ(reg.RegisterLookupSerial(7, false), q("A"));
@@ -697,7 +699,7 @@ TEST_F(AskPageTest, UnknownSerialOkStoresTheTypedIdentification)
     EXPECT_EQ(page.header, q("<696>"));
     EXPECT_EQ(page.shownSerial, q("42"));
     EXPECT_EQ(page.shownIdent, q("000042"));
-    EXPECT_FALSE(page.date.isEmpty());
+    EXPECT_EQ(page.date, platform::appClock().now().date().toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(reg.AskSerial, 42);
     EXPECT_EQ(reg.RegisterShownByUser, 0);
     EXPECT_TRUE(dialogs.messages().isEmpty());
