@@ -1,8 +1,11 @@
 #include "evaluation/evaluation_part.h"
 
 #include "core/app_context.h"
+#include "evaluation/opravy001_window.h"
 #include "evaluation/vistab_window.h"
 #include "evaluation/visual1_window.h"
+#include "evaluation/zvk1_window.h"
+#include "store/data_file.h"
 
 #include <QAction>
 
@@ -45,6 +48,34 @@ EvaluationPart::EvaluationPart(AppContext& ctx) : ctx_(ctx)
         v->SetIdentificationStepping(false);
         v->ShowGraph();
     };
+
+    // The measured-values table, the time-flags window and the stored-data correction,
+    // opened from the evaluation windows on the data file's current record.
+    s.showMeasuredValuesTable = [&ctx] {
+        Tvistab* t = ctx.windows.vistab;
+        if (!t)
+            return;
+        t->FillMeasuredValuesTable();
+        t->show();
+        t->raise();
+    };
+    s.showTimeFlags = [&ctx] {
+        if (!ctx.dataFile)
+            return;
+        ShowTimeFlagsWindow(ctx.dataFile->CurrentRecord, ctx.windows.visual1);
+    };
+    s.showStoredDataCorrection = [&ctx] {
+        Topravy001* d = ctx.windows.opravy001;
+        if (!d || !ctx.dataFile || !ctx.dataFile->IsOpen)
+            return;
+        d->exec();
+        if (d->CorrectionCancelled() == 0) {
+            if (ctx.windows.visual1)
+                ctx.windows.visual1->update();
+            if (ctx.windows.vistab && ctx.windows.vistab->isVisible())
+                ctx.windows.vistab->FillMeasuredValuesTable();
+        }
+    };
 }
 
 EvaluationPart::~EvaluationPart()
@@ -58,4 +89,7 @@ EvaluationPart::~EvaluationPart()
     s.setGraphIdentificationStepping = {};
     s.closeGraph = {};
     s.showDeviceView = {};
+    s.showMeasuredValuesTable = {};
+    s.showTimeFlags = {};
+    s.showStoredDataCorrection = {};
 }

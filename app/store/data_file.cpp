@@ -3,6 +3,8 @@
 #include "store/file_names.h"
 #include "store/link_file.h"
 
+#include "platform/log.h"
+
 #include <algorithm>
 
 dbfOXA::dbfOXA(hakuj* linkFile) : link_(linkFile)
@@ -59,11 +61,11 @@ void dbfOXA::Open(const QString& dataFolder, const QString& dataFileName)
     }
 }
 
-int dbfOXA::writeCurrentAt(std::int32_t n, bool flush)
+int dbfOXA::writeAt(std::int32_t n, const DataRecord& rec, bool flush)
 {
     int r = file_.seek(n);
     if (r == 0)
-        r = file_.write(CurrentRecord.data());
+        r = file_.write(rec.data());
     if (r == 0 && flush)
         r = file_.flush();
     return r;
@@ -71,7 +73,7 @@ int dbfOXA::writeCurrentAt(std::int32_t n, bool flush)
 
 void dbfOXA::Append()
 {
-    const int r = writeCurrentAt(RecordCount);
+    const int r = writeAt(RecordCount, CurrentRecord);
     if (r != 0 && file_.isOpen() && file_.seek(RecordCount) == 0)
         file_.truncate(); // a torn record must not stay at the end
     Status = std::int16_t(r);
@@ -102,7 +104,13 @@ void dbfOXA::WriteBackChecked(std::int32_t n, bool flush)
         Status = dfOtherSerial;
         return;
     }
-    Status = std::int16_t(writeCurrentAt(n, flush));
+    Status = std::int16_t(writeAt(n, CurrentRecord, flush));
+    if (Status != 0) {
+        // A write that failed part of the way may have left a mix of both records: the
+        // stored copy goes back, so that record n is the old record or the new one.
+        if (writeAt(n, SpareRecord) != 0)
+            platform::logLine(QStringLiteral("Record %1 of %2 could not be put back after a failed write").arg(n).arg(Path));
+    }
 }
 
 void dbfOXA::ReadLinked(std::int32_t n)

@@ -49,8 +49,10 @@ public:
     void Append();
     // Rewrites record n with CurrentRecord when the stored record n carries the same
     // serial number (the stored copy is left in SpareRecord); 213 otherwise, with nothing
-    // written. Without flush the record is not forced to the disk (a caller rewriting
-    // many records flushes once with Flush).
+    // written. With flush the record is on the disk (fsync) before it reports 0; without,
+    // it is not forced there (a caller rewriting many records flushes once with Flush).
+    // When the write fails, the stored copy is written back: record n is the old one or
+    // the new one.
     void WriteBackChecked(std::int32_t n, bool flush = true);
     // Record n into CurrentRecord; with a link file, also its neighbours. When the link
     // entry cannot be read, both neighbours are -1 (the chain ends there) and the link
@@ -86,8 +88,8 @@ public:
 
 private:
     int readInto(std::int32_t n, DataRecord& r);
-    // CurrentRecord as record n, on the disk unless flush is false; the I/O result.
-    int writeCurrentAt(std::int32_t n, bool flush = true);
+    // rec as record n, on the disk unless flush is false; the I/O result.
+    int writeAt(std::int32_t n, const DataRecord& rec, bool flush = true);
 
     platform::TypedFile file_{DataRecordSize};
     hakuj* link_ = nullptr;

@@ -316,6 +316,31 @@ TEST_F(ChainTest, WriteBackOnlyOverTheSameSerial)
     EXPECT_EQ(data.Status, platform::ioReadBeyondEnd);
 }
 
+TEST_F(ChainTest, AFailedWriteBackPutsTheStoredRecordBack)
+{
+    const QByteArray before = testsupport::readFile(tmp.file("C.DB1"));
+    data.Read(3);
+    data.CurrentRecord.setNote(QStringLiteral("opraveno"));
+    // The first write tears the record (half of it new) and fails; the write of the
+    // stored copy goes through.
+    const QString path = data.Path;
+    int writes = 0;
+    platform::TypedFile::setWriteFault([&](const QString& p, std::int64_t n) {
+        if (p != path || writes++ > 0)
+            return 0;
+        QByteArray torn = before;
+        torn.replace(qsizetype(n) * 797, 400,
+                     QByteArray(reinterpret_cast<const char*>(data.CurrentRecord.data()), 400));
+        testsupport::writeFile(path, torn);
+        return int(platform::ioDiskWriteError);
+    });
+    data.WriteBackChecked(3);
+    platform::TypedFile::setWriteFault(nullptr);
+    EXPECT_EQ(data.Status, platform::ioDiskWriteError);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(testsupport::readFile(tmp.file("C.DB1")), before);
+}
+
 TEST_F(ChainTest, AppendWritesAtTheEndOrNothing)
 {
     data.CurrentRecord = recordOf("D", 9, 7);
