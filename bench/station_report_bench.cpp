@@ -7,31 +7,13 @@
 #include "reports/station_reports.h"
 #include "store/index_store.h"
 
+#include "plain_read.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-
-namespace {
-
-double plainRead(const QString& path, std::int64_t& checksum)
-{
-    QElapsedTimer t;
-    t.start();
-    platform::TypedFile f(DataRecordSize);
-    f.assign(path);
-    if (f.resetReadOnly() != 0)
-        return -1;
-    DataRecord r;
-    checksum = 0;
-    while (f.read(r.data()) == 0)
-        checksum += r.SumMaximum();
-    f.close();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -9,31 +9,13 @@
 #include "platform/dialogs.h"
 #include "platform/typed_file.h"
 
+#include "plain_read.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-
-namespace {
-
-double plainRead(const QString& path, std::int64_t& checksum)
-{
-    QElapsedTimer t;
-    t.start();
-    platform::TypedFile f(DataRecordSize);
-    f.assign(path);
-    if (f.resetReadOnly() != 0)
-        return -1;
-    DataRecord r;
-    checksum = 0;
-    while (f.read(r.data()) == 0)
-        checksum += r.SerialNumber();
-    f.close();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

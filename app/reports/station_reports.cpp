@@ -139,6 +139,16 @@ void StationReports::setScale(const DataRecord& r)
 
 bool StationReports::recordRead() const { return readStatus(s_.data->Status); }
 
+void StationReports::takeChainOfIndexRow()
+{
+    dbfOXA& d = *s_.data;
+    const platform::Table& index = *s_.index;
+    d.ChainIdentification = index.value(kIdent).toString();
+    d.FirstRecord = index.value(QStringLiteral("Prvni")).toInt();
+    d.LastRecord = index.value(QStringLiteral("Posledni")).toInt();
+    d.ChainCount = index.value(QStringLiteral("Celkem")).toInt();
+}
+
 StationReports::Chain StationReports::OpenStationChain(int s)
 {
     dbfOXA& d = *s_.data;
@@ -151,10 +161,7 @@ StationReports::Chain StationReports::OpenStationChain(int s)
         // records.
         return Chain::Missing;
     }
-    d.ChainIdentification = s_.index->value(kIdent).toString();
-    d.FirstRecord = s_.index->value(QStringLiteral("Prvni")).toInt();
-    d.LastRecord = s_.index->value(QStringLiteral("Posledni")).toInt();
-    d.ChainCount = s_.index->value(QStringLiteral("Celkem")).toInt();
+    takeChainOfIndexRow();
     d.Move(mdFirst);
     return Chain::Opened;
 }
@@ -207,10 +214,7 @@ void StationReports::FillLastStateReport(ReportGrid& g)
     platform::Table& index = *s_.index;
     int r = 1;
     for (bool row = index.first() && index.hasRow(); row && !index.eof(); ++r) {
-        d.ChainIdentification = index.value(kIdent).toString();
-        d.FirstRecord = index.value(QStringLiteral("Prvni")).toInt();
-        d.LastRecord = index.value(QStringLiteral("Posledni")).toInt();
-        d.ChainCount = index.value(QStringLiteral("Celkem")).toInt();
+        takeChainOfIndexRow();
         d.ReadLinked(d.LastRecord);
         if (recordRead()) {
             const DataRecord& rec = d.CurrentRecord;

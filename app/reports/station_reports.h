@@ -72,6 +72,8 @@ public:
 private:
     enum class Chain { Opened, Missing };
     Chain OpenStationChain(int s);
+    // The data file takes the chain of the index table's current row.
+    void takeChainOfIndexRow();
     bool FindDiagramDateRecord();
     bool recordRead() const;
     bool moveNext();
