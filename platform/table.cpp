@@ -716,6 +716,35 @@ QSqlQuery* Table::findStatement(bool nearest, int keyValues)
     return slot.get();
 }
 
+bool Table::readAllRows(const QStringList& fields, std::vector<QVariantList>& rows)
+{
+    rows.clear();
+    if (!ensureOpen("read rows") || !checkBrowseMode())
+        return false;
+    std::vector<int> index;
+    QStringList cols;
+    for (const QString& name : fields) {
+        const int i = schema_.fieldIndex(name);
+        if (i < 0)
+            return fail(QStringLiteral("read rows: there is no field %1").arg(name));
+        index.push_back(i);
+        cols << quoteIdentifier(schema_.fields[std::size_t(i)].name);
+    }
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT ") + cols.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + sqlName()
+                + QStringLiteral(" ORDER BY ") + keyOrder(false)))
+        return fail(QStringLiteral("cannot read the table"), sqlError(q.lastError()));
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(qsizetype(index.size()));
+        for (std::size_t c = 0; c < index.size(); ++c)
+            row << fromStored(schema_.fields[std::size_t(index[c])], q.value(int(c)));
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
 bool Table::gotoRowId(std::int64_t id)
 {
     if (!ensureOpen("go to row") || !checkBrowseMode())

@@ -113,6 +113,10 @@ public:
     bool findNearest(const QVariantList& values);
     // The row of a row id (from rowId() or the grid model). False when it is gone.
     bool gotoRowId(std::int64_t rowId);
+    // The named fields of every row in key order, read by one statement (for walks that
+    // look up many rows). The cursor does not move. False, with errorText(), when a field
+    // is unknown or the table cannot be read.
+    bool readAllRows(const QStringList& fields, std::vector<QVariantList>& rows);
     std::int64_t rowId() const { return rowId_; } // -1 when on no stored row
 
     // --- the row buffer -------------------------------------------------------------

@@ -11,10 +11,12 @@
 
 void ReportGrid::setRowCount(int rows)
 {
-    cells_.resize(std::size_t(std::max(0, rows)), QStringList());
-    for (QStringList& r : cells_)
-        while (r.size() < columns_)
-            r << QString();
+    const std::size_t old = std::min(cells_.size(), std::size_t(std::max(0, rows)));
+    // New rows share one empty row until a cell is set.
+    cells_.resize(std::size_t(std::max(0, rows)), QStringList(columns_, QString()));
+    for (std::size_t i = 0; i < old; ++i)
+        while (cells_[i].size() < columns_)
+            cells_[i] << QString();
 }
 
 void ReportGrid::setColumnCount(int columns)

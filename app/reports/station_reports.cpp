@@ -126,6 +126,7 @@ void StationReports::Prepare(int kind, ReportGrid& g, int day, int month, int ye
     case 9: FillDailyDiagramSumReport(g); break;
     default: break;
     }
+    endChainLookups();
 }
 
 // ------------------------------------------------------------------ the walk
@@ -154,16 +155,66 @@ StationReports::Chain StationReports::OpenStationChain(int s)
     dbfOXA& d = *s_.data;
     const QString id = s_.chosenIdentification ? s_.chosenIdentification(s) : QString();
     d.ChainIdentification = id.left(20);
-    if (!s_.index || !s_.index->findKey({id.left(20)})) {
+    const ChainRow* row = findChain(id.left(20));
+    if (!row) {
         if (s_.warn)
             s_.warn(QStringLiteral("Identifikace ") + id + QStringLiteral(" nenalezena !"));
         // A station that is not in the data file is not evaluated with another station's
         // records.
         return Chain::Missing;
     }
-    takeChainOfIndexRow();
+    if (row != &searched_) {
+        d.ChainIdentification = row->identification;
+        d.FirstRecord = row->first;
+        d.LastRecord = row->last;
+        d.ChainCount = row->count;
+    } else {
+        takeChainOfIndexRow();
+    }
     d.Move(mdFirst);
     return Chain::Opened;
+}
+
+const StationReports::ChainRow* StationReports::findChain(const QString& identification)
+{
+    if (!s_.index)
+        return nullptr;
+    platform::Table& index = *s_.index;
+    if (!chainsRead_) {
+        chainsRead_ = true;
+        chains_.clear();
+        std::vector<QVariantList> rows;
+        chainsReadable_ = index.readAllRows({kIdent, QStringLiteral("Prvni"), QStringLiteral("Posledni"),
+                                             QStringLiteral("Celkem")},
+                                            rows);
+        const int i = index.schema().fieldIndex(kIdent);
+        keySize_ = i >= 0 ? index.schema().fields[std::size_t(i)].size : 0;
+        for (const QVariantList& r : rows) {
+            const QString key = r[0].toString();
+            if (!chains_.contains(key)) // the first row in key order, as a search finds it
+                chains_.insert(key, {key, r[1].toInt(), r[2].toInt(), r[3].toInt()});
+        }
+    }
+    if (!chainsReadable_) { // the table could not be read at once: one search per station
+        if (!index.findKey({identification}))
+            return nullptr;
+        return &searched_;
+    }
+    const QString key = keySize_ > 0 ? identification.left(keySize_) : identification;
+    const auto it = chains_.constFind(key);
+    if (it == chains_.constEnd())
+        return nullptr;
+    lastFound_ = key;
+    return &it.value();
+}
+
+void StationReports::endChainLookups()
+{
+    if (chainsReadable_ && !lastFound_.isEmpty() && s_.index)
+        s_.index->findKey({lastFound_});
+    chains_.clear();
+    chainsRead_ = chainsReadable_ = false;
+    lastFound_.clear();
 }
 
 bool StationReports::moveNext()

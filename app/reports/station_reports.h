@@ -7,6 +7,7 @@
 #include "reports/report_grid.h"
 #include "stations/station_aggregation.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -81,6 +82,21 @@ private:
     void setScale(const DataRecord& r);
     // The hourly phase sum of the record for hour h (1..24).
     double hourlyPhaseSum(const DataRecord& r, int h) const;
+    // The chains of the index table, read once per report: one statement instead of a
+    // search per station. The index table's cursor is put on the last station found when
+    // the report ends, as a search per station leaves it.
+    struct ChainRow {
+        QString identification;
+        int first = 0, last = 0, count = 0;
+    };
+    const ChainRow* findChain(const QString& identification);
+    void endChainLookups();
+    QHash<QString, ChainRow> chains_;
+    bool chainsRead_ = false;
+    bool chainsReadable_ = false;
+    QString lastFound_;
+    int keySize_ = 0;
+    ChainRow searched_; // stands for the index table's current row after a search
     void hourDistribution(ReportGrid& g, bool byDate, bool toFirstRow);
     int chosen() const { return s_.chosenCount ? s_.chosenCount() : 0; }
 

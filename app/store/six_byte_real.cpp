@@ -1,5 +1,6 @@
 #include "store/six_byte_real.h"
 
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -12,9 +13,11 @@ double SixByteRealToDouble(const std::uint8_t* b)
         return 0.0;
     const std::uint64_t mantissa = std::uint64_t(b[1]) | std::uint64_t(b[2]) << 8 | std::uint64_t(b[3]) << 16
         | std::uint64_t(b[4]) << 24 | std::uint64_t(b[5] & 0x7f) << 32;
-    // 40 significant bits fit a double exactly.
-    const double v = std::ldexp(double(kMantissaOne | mantissa), int(b[0]) - 129 - 39);
-    return (b[5] & 0x80) ? -v : v;
+    // (1 + m / 2^39) × 2^(e − 129) is a normal double for every exponent byte e of 1 to 255:
+    // its 39 fraction bits go to the top of the double's 52 and the exponent is rebiased.
+    const std::uint64_t bits = (std::uint64_t(b[5] & 0x80) << 56) | (std::uint64_t(b[0]) - 129 + 1023) << 52
+        | mantissa << 13;
+    return std::bit_cast<double>(bits);
 }
 
 void DoubleToSixByteReal(double value, std::uint8_t* b)

@@ -166,6 +166,26 @@ TEST_F(TableTest, FindByKeyExactPartialAndNearest)
     EXPECT_FALSE(table.errorText().isEmpty());
 }
 
+TEST_F(TableTest, AllRowsAtOnceInKeyOrderWithoutMovingTheCursor)
+{
+    for (const Row& r : {Row{300, "C", d1}, Row{100, "B", d1}, Row{200, "A", d2}})
+        put(r);
+    ASSERT_TRUE(table.findKey({200}));
+    // A pending change is stored first, as by any move.
+    ASSERT_TRUE(table.edit());
+    ASSERT_TRUE(table.setValue(QStringLiteral("Identifikace"), QStringLiteral("Z")));
+    std::vector<QVariantList> rows;
+    ASSERT_TRUE(table.readAllRows({QStringLiteral("Identifikace"), QStringLiteral("VcOXA"), QStringLiteral("Datum")}, rows));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (QVariantList{QStringLiteral("B"), 100, d1}));
+    EXPECT_EQ(rows[1], (QVariantList{QStringLiteral("Z"), 200, d2}));
+    EXPECT_EQ(rows[2], (QVariantList{QStringLiteral("C"), 300, d1}));
+    EXPECT_EQ(here(), "200/Z");
+    EXPECT_FALSE(table.readAllRows({QStringLiteral("Nope")}, rows));
+    EXPECT_TRUE(rows.empty());
+    EXPECT_FALSE(table.errorText().isEmpty());
+}
+
 TEST_F(TableTest, KeptFindStatementsSeeEveryChangeAndSurviveReopening)
 {
     // The find statements are prepared once per opening; the rows they find are those

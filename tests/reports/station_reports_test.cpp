@@ -264,6 +264,25 @@ TEST_F(ReportTest, StationMaximumOverAllRecordsWithTotalsAndShares)
         EXPECT_EQ(StationReports::DurationText(d.minutes), QLatin1String(d.text));
 }
 
+TEST_F(ReportTest, TheIndexCursorEndsOnTheLastStationFound)
+{
+    write({rec("A"), rec("B"), rec("A"), rec("C")});
+    chosen = {{"B", "400"}, {"A", "400"}, {"X", "400"}};
+    for (int kind : {2, 3, 5, 8}) {
+        store.indexTable().first();
+        run(kind);
+        EXPECT_EQ(store.indexTable().stringValue(QStringLiteral("Identifikace")), QStringLiteral("A")) << kind;
+        EXPECT_EQ(file.ChainCount, 2) << kind;
+        EXPECT_EQ(file.LastRecord, 2) << kind;
+    }
+    // Nothing found: the cursor stays where the report put it, on the first row.
+    chosen = {{"X", "400"}};
+    store.indexTable().last();
+    run(3);
+    EXPECT_EQ(store.indexTable().stringValue(QStringLiteral("Identifikace")), QStringLiteral("A"));
+    EXPECT_TRUE(warnings.contains(QStringLiteral("Identifikace X nenalezena !")));
+}
+
 TEST_F(ReportTest, HoursOfTheMaxima)
 {
     auto at = [](int h1, int h2, int h3, int hs, int day = 1) {
