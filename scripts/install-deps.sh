@@ -12,6 +12,8 @@ packages=(
   qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # printed pages are read back from their PDF by the tests
+  poppler-utils
   # tables on disk can be inspected with the sqlite3 shell
   sqlite3
   # the technical records are read through shapelib's dBase functions

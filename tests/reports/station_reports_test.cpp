@@ -22,6 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTableWidget>
+#include <QStandardPaths>
+#include <QRegularExpression>
+#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -454,6 +457,76 @@ TEST(ReportGridFiles, PrintedPagesRepeatTheHeaderInColumnGroups)
         << error.toStdString();
     platform::setPrintToPdf(QString());
     EXPECT_TRUE(testsupport::readFile(tmp.file(QStringLiteral("grid.pdf"))).startsWith("%PDF"));
+}
+
+// The text of each page of a PDF, as pdftotext reads it.
+QStringList pdfPages(const QString& pdf)
+{
+    QStringList pages;
+    for (int page = 1;; ++page) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                              QString::number(page), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            break;
+        pages << QString::fromUtf8(p.readAllStandardOutput());
+    }
+    return pages;
+}
+
+TEST(ReportGridFiles, APrintedDailyDiagramGridGoesDownAndAcrossWithItsHeaderOnEveryPage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ReportGrid g;
+    const ReportKindLayout layout = ReportLayout(8);
+    g.setColumnCount(int(layout.widths.size()));
+    const int rows = 150;
+    g.setRowCount(rows);
+    for (int c = 0; c < g.columnCount(); ++c)
+        g.setCell(c, 0, layout.header[c]);
+    for (int r = 1; r < rows; ++r) {
+        g.setCell(0, r, QStringLiteral("%1 T1 ST").arg(r, 4, 10, QLatin1Char('0')));
+        for (int c = 1; c < g.columnCount(); ++c)
+            g.setCell(c, r, QStringLiteral("  12.5"));
+    }
+    TempFolder tmp;
+    const QString pdf = tmp.file(QStringLiteral("diagrams.pdf"));
+    platform::setPrintToPdf(pdf);
+    QString error;
+    const bool printed = PrintGrid(QFont(QStringLiteral("Liberation Sans"), 10), g, QStringLiteral("Denni diagramy"),
+                                   QStringLiteral("1.1.1997"), 1, 1, nullptr, &error);
+    platform::setPrintToPdf(QString());
+    ASSERT_TRUE(printed) << error.toStdString();
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_GE(pages.size(), 4) << "two pages down in at least two column groups";
+    // Pages go down a group first, then to the next group.
+    const auto label = [](const QString& text) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+)/(\\d+)")).match(text);
+        return m.hasMatch() ? m.captured(0) : QString();
+    };
+    EXPECT_EQ(label(pages[0]), QStringLiteral("1/1"));
+    EXPECT_EQ(label(pages[1]), QStringLiteral("1/2"));
+    int secondGroup = -1;
+    for (int i = 0; i < pages.size(); ++i)
+        if (label(pages[i]) == QStringLiteral("2/1"))
+            secondGroup = i;
+    ASSERT_GT(secondGroup, 1);
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Denni diagramy")));
+        EXPECT_TRUE(pages[i].contains(QRegularExpression(QStringLiteral("\\b(Ip|Ix|In|ISx)\\d+\\b"))))
+            << "the header row of the page's columns";
+        EXPECT_EQ(pages[i].contains(QStringLiteral("Identifikace")), i < secondGroup);
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Ip1")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Ip1"))) << "the header row again on the next page down";
+    EXPECT_FALSE(pages[secondGroup].contains(QStringLiteral("Ip1 ")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("0001 T1 ST")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("0149 T1 ST")));
+    EXPECT_FALSE(pages[secondGroup].contains(QStringLiteral("0001 T1 ST"))) << "no fixed column";
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("ISx25")));
+    EXPECT_TRUE(pages[secondGroup - 1].contains(QStringLiteral("0149 T1 ST")));
 }
 
 TEST_F(ReportTest, TheWindowSavesVytextAndAFailedSaveKeepsTheOldFile)
