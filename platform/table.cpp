@@ -1038,6 +1038,39 @@ bool Table::rollback()
     return true;
 }
 
+bool Table::savepoint(const char* name)
+{
+    if (!inTransaction_)
+        return fail(QStringLiteral("savepoint: no transaction is running"));
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("SAVEPOINT %1").arg(QLatin1String(name))))
+        return fail(QStringLiteral("cannot start a part of the transaction"), sqlError(q.lastError()));
+    return true;
+}
+
+bool Table::releaseSavepoint(const char* name)
+{
+    QSqlQuery q(db_);
+    if (!inTransaction_ || !q.exec(QStringLiteral("RELEASE %1").arg(QLatin1String(name))))
+        return fail(QStringLiteral("cannot end a part of the transaction"), sqlError(q.lastError()));
+    return true;
+}
+
+bool Table::rollbackToSavepoint(const char* name)
+{
+    if (!inTransaction_)
+        return fail(QStringLiteral("rollback to a savepoint: no transaction is running"));
+    if (state_ != TableState::Browse)
+        cancel();
+    QSqlQuery q(db_);
+    const bool ok = q.exec(QStringLiteral("ROLLBACK TO %1").arg(QLatin1String(name)))
+        && q.exec(QStringLiteral("RELEASE %1").arg(QLatin1String(name)));
+    if (!ok)
+        return fail(QStringLiteral("cannot undo a part of the transaction"), sqlError(q.lastError()));
+    afterStatement(true);
+    return true;
+}
+
 void Table::afterStatement(bool changedRows)
 {
     if (!changedRows)

@@ -145,6 +145,11 @@ public:
     bool commit();
     bool rollback();
     bool inTransaction() const { return inTransaction_; }
+    // A part of the running transaction that can be undone alone (an SQL savepoint; the
+    // name is a constant of the program). Rolling back to it undoes the part and ends it.
+    bool savepoint(const char* name);
+    bool releaseSavepoint(const char* name);
+    bool rollbackToSavepoint(const char* name);
 
     QString errorText() const { return error_; }
 

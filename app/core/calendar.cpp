@@ -1,5 +1,8 @@
 #include "core/calendar.h"
 
+#include <algorithm>
+#include <charconv>
+
 std::array<QString, 7> WeekdayNames = {
     QStringLiteral("Ned"), QStringLiteral("Pon"), QStringLiteral("Ute"), QStringLiteral("Str"),
     QStringLiteral("Ctv"), QStringLiteral("Pat"), QStringLiteral("Sob"),
@@ -159,10 +162,69 @@ QString twoDigits(int v)
 
 } // namespace
 
+void AppendPackedDateTime(QByteArray& out, PackedDateTime p, int layout)
+{
+    if (layout < 0 || layout > 5 || layout == 3 || layout == 4)
+        return;
+    const DateTimeParts dt = UnpackDateTime(p);
+    const bool hasDate = dt.Day != 0 && dt.Month != 0;
+    auto two = [&](int v) {
+        if (v < 10) {
+            out += '0';
+            out += char('0' + v);
+        } else {
+            char buf[8];
+            const auto r = std::to_chars(buf, buf + sizeof buf, v);
+            out.append(buf, r.ptr - buf);
+        }
+    };
+    char year[8];
+    const auto yr = std::to_chars(year, year + sizeof year, int(dt.Year));
+    const int yearLength = int(yr.ptr - year);
+    if (hasDate) {
+        two(dt.Day);
+        out += '.';
+        two(dt.Month);
+    } else {
+        out += "--.--";
+    }
+    if (layout == 2 || layout == 5) {
+        if (hasDate) {
+            out += '.';
+            out.append(year, yearLength);
+        } else {
+            out += ".----";
+        }
+    } else if (hasDate) {
+        out += ".'";
+        if (yearLength > 2)
+            out.append(year + 2, std::min(2, yearLength - 2));
+    } else {
+        out += ".'--";
+    }
+    if (layout == 0 || layout == 5) {
+        out += layout == 5 ? " " : "  ";
+        if (hasDate) {
+            two(dt.Hour);
+            out += ':';
+            two(dt.Min);
+            out += ':';
+            two(dt.Sec);
+        } else {
+            out += "--:--:--";
+        }
+    }
+}
+
 QString FormatPackedDateTime(PackedDateTime p, int layout)
 {
     if (layout < 0 || layout > 5)
         return {};
+    if (layout != 3 && layout != 4) {
+        QByteArray b;
+        AppendPackedDateTime(b, p, layout);
+        return QString::fromLatin1(b);
+    }
     const DateTimeParts dt = UnpackDateTime(p);
     const bool hasDate = dt.Day != 0 && dt.Month != 0;
 

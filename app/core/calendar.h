@@ -4,6 +4,7 @@
 #include "kronlib.h"
 
 #include <QDateTime>
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -63,3 +64,6 @@ private:
 // A day or month of 0 means no date: every number is shown as dashes. A layout above 5
 // gives an empty text.
 QString FormatPackedDateTime(PackedDateTime p, int layout);
+// The same text appended to out as ASCII bytes, for the layouts without a weekday (0, 1,
+// 2 and 5; other layouts append nothing). For writers of many lines.
+void AppendPackedDateTime(QByteArray& out, PackedDateTime p, int layout);

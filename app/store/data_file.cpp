@@ -73,7 +73,7 @@ int dbfOXA::writeAt(std::int32_t n, const DataRecord& rec, bool flush)
 
 void dbfOXA::Append()
 {
-    const int r = writeAt(RecordCount, CurrentRecord);
+    const int r = writeAt(RecordCount, CurrentRecord, !flushDeferred_);
     if (r != 0 && file_.isOpen() && file_.seek(RecordCount) == 0)
         file_.truncate(); // a torn record must not stay at the end
     Status = std::int16_t(r);
@@ -85,6 +85,16 @@ void dbfOXA::Append()
         observer(r == 0);
         Status = std::int16_t(r); // the observer's own file steps do not change the outcome
     }
+}
+
+void dbfOXA::TruncateTo(std::int32_t count)
+{
+    int r = file_.seek(count);
+    if (r == 0)
+        r = file_.truncate();
+    Status = std::int16_t(r);
+    if (r == 0 && count < RecordCount)
+        RecordCount = count;
 }
 
 int dbfOXA::readInto(std::int32_t n, DataRecord& rec)

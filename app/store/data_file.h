@@ -44,9 +44,15 @@ public:
     // RecordCount is 0.
     void Open(const QString& dataFolder, const QString& dataFileName);
     // Writes CurrentRecord as record RecordCount and puts it on the disk (fsync) before it
-    // reports success; then RecordCount grows by one. A failed append leaves the file as
-    // it was (no partial record).
+    // reports success (unless the flush is deferred); then RecordCount grows by one. A
+    // failed append leaves the file as it was (no partial record).
     void Append();
+    // While deferred, Append does not force each record to the disk; the caller storing
+    // many records flushes once for all of them with Flush.
+    void setFlushDeferred(bool deferred) { flushDeferred_ = deferred; }
+    bool flushDeferred() const { return flushDeferred_; }
+    // Cuts the file to count records (undoing appends); RecordCount follows.
+    void TruncateTo(std::int32_t count);
     // Rewrites record n with CurrentRecord when the stored record n carries the same
     // serial number (the stored copy is left in SpareRecord); 213 otherwise, with nothing
     // written. With flush the record is on the disk (fsync) before it reports 0; without,
@@ -94,4 +100,5 @@ private:
     platform::TypedFile file_{DataRecordSize};
     hakuj* link_ = nullptr;
     std::function<void(bool)> appendObserver_;
+    bool flushDeferred_ = false;
 };

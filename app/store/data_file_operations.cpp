@@ -33,6 +33,7 @@ using platform::mrYes;
 namespace {
 
 const QChar LF = QLatin1Char('\n');
+
 const QString Blank = QStringLiteral(" ");
 
 QString num(long long v) { return QString::number(v); }
@@ -447,19 +448,37 @@ void DataFileOperations::ImportRecords()
     if (io == 0 && n == 0)
         ShowMessageBox(lt(889) + ExchangeFileName + lt(1129), mkWarning, mbOK);
     bool storeFailed = false;
-    for (std::int64_t i = 0; io == 0 && i < n; ++i) {
-        io = in.read(data_.CurrentRecord.data());
-        if (io != 0)
-            break;
-        reconcileIdentification();
-        if (store_.StoreReadRecord(true)) {
-            ++ProcessedCount;
-        } else if (data_.Status != 0 || links_.Status != 0) {
-            // Not a refusal at the chronology question: the store itself failed (its
-            // message is shown); the records after it would fail the same way.
-            storeFailed = true;
-            break;
+    {
+        // The records go to the disk in batches; a record counts once its batch is there.
+        // The register's changes for a batch are committed just before it.
+        if (register_)
+            register_->BeginChangeGroup();
+        IndexStore::BatchScope batch(store_, ImportBatchRecords, [this] {
+            if (register_ && register_->inChangeGroup()) {
+                if (!register_->CommitChangeGroup())
+                    lookups_.clear(); // the register is as it was before the group
+                register_->BeginChangeGroup();
+            }
+        });
+        for (std::int64_t i = 0; io == 0 && i < n; ++i) {
+            io = in.read(data_.CurrentRecord.data());
+            if (io != 0)
+                break;
+            reconcileIdentification();
+            store_.StoreReadRecord(true);
+            ProcessedCount = store_.BatchRecordsOnDisk;
+            if (store_.LastStoreFailed) {
+                // Not a refusal at the chronology question: the store itself failed (its
+                // message is shown); the records after it would fail the same way.
+                storeFailed = true;
+                break;
+            }
         }
+        if (!batch.end())
+            storeFailed = true;
+        ProcessedCount = store_.BatchRecordsOnDisk;
+        if (register_)
+            register_->CommitChangeGroup();
     }
     in.close();
     lookups_.clear();
@@ -718,10 +737,17 @@ bool DataFileOperations::WriteTextConversion(const QString& path)
     int io = out.open(path, OutputFileMode == 1 ? platform::SafeFileWriter::Append : platform::SafeFileWriter::Replace);
     if (io == 0 && OutputFileMode != 1)
         io = out.write(TextConversionLineBytes(TextConversionHeaderGroups(FieldSeparator)));
+    // Lines are gathered and written some 64 KiB at a time.
+    constexpr qsizetype kChunk = 64 * 1024;
+    QByteArray pending;
+    pending.reserve(kChunk + 4096);
     auto convert = [&](const DataRecord& r) {
-        io = out.write(TextConversionLineBytes(FormatRecordTextFields(r, FieldSeparator)));
-        if (io == 0)
-            ++ProcessedCount;
+        AppendRecordTextLine(pending, r, FieldSeparator);
+        ++ProcessedCount;
+        if (pending.size() >= kChunk) {
+            io = out.write(pending);
+            pending.clear();
+        }
     };
     std::int32_t stoppedAt = -1;
     if (io == 0) {
@@ -744,6 +770,8 @@ bool DataFileOperations::WriteTextConversion(const QString& path)
             }
         }
     }
+    if (io == 0 && !pending.isEmpty())
+        io = out.write(pending);
     if (io == 0)
         io = out.commit();
     if (io != 0) {

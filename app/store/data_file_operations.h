@@ -92,6 +92,8 @@ public:
     // Called at the deletion's points "mid-copy", "new-complete", "backup-made",
     // "renamed" (a test stops the process there).
     std::function<void(const char* point)> stepHook;
+    // Records the import stores between two flushes of the store.
+    std::int32_t ImportBatchRecords = 5000;
 
 private:
     void setTarget(const QString& text);

@@ -92,13 +92,18 @@ QString likePrefixPattern(const QString& text)
 }
 
 // A transaction on the register's file that is rolled back unless committed.
+// One change: a transaction of its own, or inside a change group a savepoint of the
+// group's transaction.
 class Transaction {
 public:
-    explicit Transaction(platform::Table& t) : t_(t) { started_ = t_.transaction(); }
+    Transaction(platform::Table& t, bool nested) : t_(t), nested_(nested)
+    {
+        started_ = nested_ ? t_.savepoint(kSavepoint) : t_.transaction();
+    }
     ~Transaction()
     {
         if (started_ && !done_)
-            t_.rollback();
+            undo();
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -107,10 +112,10 @@ public:
     bool commit()
     {
         done_ = true;
-        if (t_.commit())
+        if (nested_ ? t_.releaseSavepoint(kSavepoint) : t_.commit())
             return true;
         const QString e = t_.errorText();
-        t_.rollback();
+        undo();
         error_ = e;
         return false;
     }
@@ -118,14 +123,24 @@ public:
     QString abandon(const QString& error)
     {
         if (started_ && !done_)
-            t_.rollback();
+            undo();
         done_ = true;
         return error;
     }
     QString error() const { return error_; }
 
 private:
+    static constexpr const char* kSavepoint = "register_change";
+    void undo()
+    {
+        if (nested_)
+            t_.rollbackToSavepoint(kSavepoint);
+        else
+            t_.rollback();
+    }
+
     platform::Table& t_;
+    bool nested_ = false;
     bool started_ = false;
     bool done_ = false;
     QString error_;
@@ -504,7 +519,7 @@ bool IdentRegister::makeHistory(std::int32_t serial)
 bool IdentRegister::changeInTransaction(std::int32_t serial, bool historyFirst, const std::function<bool()>& change)
 {
     platform::Table& t = *table_;
-    Transaction tr(t);
+    Transaction tr(t, grouped_ && t.inTransaction());
     if (!tr.started()) {
         showFailure(t.errorText());
         return false;
@@ -520,6 +535,30 @@ bool IdentRegister::changeInTransaction(std::int32_t serial, bool historyFirst, 
         return false;
     }
     return true;
+}
+
+void IdentRegister::BeginChangeGroup()
+{
+    if (grouped_ || !table_->isOpen())
+        return;
+    grouped_ = table_->transaction();
+    if (!grouped_)
+        platform::logLine(QStringLiteral("register changes stored one by one: %1").arg(table_->errorText()));
+}
+
+bool IdentRegister::CommitChangeGroup()
+{
+    if (!grouped_)
+        return true;
+    grouped_ = false;
+    if (!table_->inTransaction())
+        return true;
+    if (table_->commit())
+        return true;
+    const QString e = table_->errorText();
+    table_->rollback();
+    showFailure(e);
+    return false;
 }
 
 bool IdentRegister::insertValidRow(const QString& identificationIn, std::int32_t serial)

@@ -198,6 +198,16 @@ public:
     // "NALEZENA" when any row of this serial with this identification was entered today.
     QString RegisterFindSameToday(const QString& identification, std::int32_t serial);
 
+    // --- grouped changes ----------------------------------------------------------------
+    // A caller making many changes (the import) groups them into one transaction: every
+    // change still succeeds or fails alone, but they reach the disk together at
+    // CommitChangeGroup. Nothing changes for a register that is not open.
+    void BeginChangeGroup();
+    // Commits the changes made since BeginChangeGroup; false (after the failure has been
+    // shown) when they could not be stored, and then none of them is.
+    bool CommitChangeGroup();
+    bool inChangeGroup() const { return grouped_; }
+
     // --- changes ----------------------------------------------------------------------
     // Adds a valid row (identification, serial, today) with the saved station, rating and
     // battery date; a valid row the serial may still have becomes history first. Warns
@@ -284,4 +294,5 @@ private:
     bool askNewRow_ = false;               // the ask page's answer becomes a new valid row
     std::optional<RegisterRow> lookupRow_; // valid row found by the last RegisterLookupSerial
     QString statementError_;
+    bool grouped_ = false; // a change group's transaction is running
 };

@@ -301,6 +301,8 @@ void IndexStore::RebuildIndexTable(bool recreate)
     if (!recreate)
         platform::logLine(QStringLiteral("index rebuild without recreate: recreating all the same"));
     abandonPending();
+    if (batch_)
+        settleBatchForRebuild();
 
     struct Final {
         IndexStore& s;
@@ -309,6 +311,8 @@ void IndexStore::RebuildIndexTable(bool recreate)
             if (s.view_)
                 s.view_->setGridShown(true);
             s.OpenIndexTable(false);
+            if (s.batch_)
+                s.resumeBatchAfterRebuild();
         }
     } final{*this};
 
@@ -457,8 +461,13 @@ bool IndexStore::IndexAppendedRecord()
     p.record = data_.RecordCount;
     p.key = IndexKeyOf(data_.CurrentRecord);
     LinkEntry lastEntry;
-    if (index1_.findKey({p.key})) {
-        p.last = index1_.intValue(fLast);
+    const BatchRow* row = batch_ ? batchRow(p.key) : nullptr;
+    if (batch_ && !row) {
+        platform::logLine(QStringLiteral("record not entered: index table %1 unreadable (%2)").arg(index1_.path(), index1_.errorText()));
+        return false;
+    }
+    if (row ? row->exists : index1_.findKey({p.key})) {
+        p.last = row ? row->last : index1_.intValue(fLast);
         links_.Read(p.last);
         if (links_.Status != 0) {
             platform::logLine(QStringLiteral("record not entered: link entry %1 unreadable (%2)").arg(p.last).arg(links_.Status));
@@ -485,7 +494,7 @@ bool IndexStore::IndexAppendedRecord()
         links_.Entry.next = p.record;
         links_.Write(p.last);
     }
-    if (links_.Status == 0)
+    if (links_.Status == 0 && !batch_)
         links_.Flush();
     if (links_.Status != 0) {
         platform::logLine(QStringLiteral("record not entered: link file %1 not written (%2)").arg(links_.Path).arg(links_.Status));
@@ -500,6 +509,20 @@ bool IndexStore::IndexAppendedRecord()
 
 bool IndexStore::postIndexRow(const Pending& p)
 {
+    if (batch_) {
+        BatchRow* row = batchRow(p.key);
+        if (!row)
+            return false;
+        if (p.last >= 0) {
+            row->last = p.record;
+            ++row->count;
+        } else {
+            *row = BatchRow{true, false, true, p.serial, p.record, p.record, 1};
+        }
+        row->dirty = true;
+        batch_->lastKey = p.key;
+        return true;
+    }
     if (p.last >= 0) {
         if (!index1_.findKey({p.key}) || !index1_.edit())
             return false;
@@ -527,13 +550,20 @@ void IndexStore::completePending(bool stored)
             stepHook("record-written");
         if (postIndexRow(p)) {
             ++IndexTotal;
-            updateCountLabels(index1_.rowCount(), IndexTotal);
+            if (batch_) {
+                ++batch_->written;
+                batch_->done.push_back(p);
+            } else {
+                updateCountLabels(index1_.rowCount(), IndexTotal);
+            }
             return;
         }
         // The record and its link entries are on the disk; the index is made again
         // from them.
         const QString why = index1_.errorText();
         index1_.cancel();
+        if (batch_)
+            ++batch_->written; // the rebuild enters it
         platform::logLine(QStringLiteral("index row of record %1 not stored (%2): rebuilding").arg(p.record).arg(why));
         const DataRecord record = data_.CurrentRecord;
         RebuildIndexTable(true);
@@ -623,8 +653,24 @@ void IndexStore::makeDataFolder()
 bool IndexStore::StoreReadRecord(bool store)
 {
     LastRecordStored = 0;
+    LastStoreFailed = false;
     // The chronology question finds the row under the key the record is indexed by.
-    if (index1_.isOpen() && index1_.findKey({IndexKeyOf(data_.CurrentRecord)})) {
+    if (batch_) {
+        const QString key = IndexKeyOf(data_.CurrentRecord);
+        const BatchRow* row = batchRow(key);
+        if (row && row->exists) {
+            // What LoadLastRecordOfCurrentIdentification does with the table's row.
+            data_.ChainIdentification = key;
+            data_.FirstRecord = row->first;
+            data_.LastRecord = row->last;
+            data_.ChainCount = row->count;
+            data_.ReadSpare(data_.LastRecord);
+            data_.CurrentRecordNumber = data_.LastRecord;
+            data_.ChainPosition = std::uint16_t(std::clamp<std::int32_t>(data_.ChainCount, 0, 0xFFFF));
+            if (data_.Status == 0)
+                store = store && askChronology();
+        }
+    } else if (index1_.isOpen() && index1_.findKey({IndexKeyOf(data_.CurrentRecord)})) {
         LoadLastRecordOfCurrentIdentification();
         if (data_.Status == 0)
             store = store && askChronology();
@@ -633,15 +679,203 @@ bool IndexStore::StoreReadRecord(bool store)
         return false;
     if (!IndexAppendedRecord()) {
         storeFailed(links_.Path, links_.Status);
+        LastStoreFailed = true;
         return false;
     }
     data_.Append();
     if (data_.Status != 0) {
         storeFailed(data_.Path, data_.Status);
+        LastStoreFailed = true;
+        return false;
+    }
+    if (batch_ && batch_->written >= batch_->perFlush && !flushBatch(true)) {
+        LastStoreFailed = true;
         return false;
     }
     LastRecordStored = 1;
     return true;
+}
+
+// ---------------------------------------------------------------- batches
+
+void IndexStore::BeginBatch(std::int32_t recordsPerFlush, std::function<void()> beforeFlush)
+{
+    if (batch_)
+        EndBatch();
+    abandonPending();
+    BatchRecordsOnDisk = 0;
+    batch_.emplace();
+    batch_->perFlush = std::max<std::int32_t>(1, recordsPerFlush);
+    batch_->beforeFlush = std::move(beforeFlush);
+    batch_->dataStart = data_.RecordCount;
+    batch_->linkStart = links_.EntryCount;
+    data_.setFlushDeferred(true);
+}
+
+bool IndexStore::EndBatch()
+{
+    if (!batch_)
+        return true;
+    abandonPending();
+    const bool ok = flushBatch(false);
+    const QString lastKey = batch_->lastKey;
+    batch_.reset();
+    data_.setFlushDeferred(false);
+    // The grid's current row is the last record's, as after storing records one by one.
+    if (!lastKey.isEmpty() && index1_.isOpen())
+        index1_.findKey({lastKey});
+    updateCountLabels(IndexRowCount(), IndexTotal);
+    return ok;
+}
+
+IndexStore::BatchRow* IndexStore::batchRow(const QString& key)
+{
+    auto it = batch_->rows.find(key);
+    if (it != batch_->rows.end())
+        return &it.value();
+    if (!index1_.isOpen())
+        return nullptr;
+    BatchRow row;
+    if (index1_.findKey({key})) {
+        row.exists = row.inTable = true;
+        row.serial = index1_.intValue(fSerial);
+        row.first = index1_.intValue(fFirst);
+        row.last = index1_.intValue(fLast);
+        row.count = index1_.intValue(fCount);
+    } else if (!index1_.errorText().isEmpty()) {
+        return nullptr;
+    }
+    return &batch_->rows.insert(key, row).value();
+}
+
+bool IndexStore::writeBatchRows()
+{
+    platform::TableQuery update(index1_);
+    bool prepared = false;
+    for (auto it = batch_->rows.begin(); it != batch_->rows.end(); ++it) {
+        BatchRow& row = it.value();
+        if (!row.dirty)
+            continue;
+        if (!row.inTable) {
+            if (!appendIndexRow(it.key(), row.serial, row.first, row.last, row.count))
+                return false;
+        } else {
+            if (!prepared
+                && !(prepared = update.prepare(QStringLiteral("UPDATE {table} SET \"Posledni\" = :last, \"Celkem\" = :count "
+                                                               "WHERE \"Identifikace\" = :key")))) {
+                platform::logLine(QStringLiteral("index rows not written: %1").arg(update.errorText()));
+                return false;
+            }
+            update.bind(QStringLiteral(":last"), row.last);
+            update.bind(QStringLiteral(":count"), row.count);
+            update.bind(QStringLiteral(":key"), it.key());
+            if (!update.exec() || update.rowsAffected() != 1) {
+                platform::logLine(QStringLiteral("index row %1 not written: %2").arg(it.key(), update.errorText()));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool IndexStore::flushBatch(bool again)
+{
+    Batch& b = *batch_;
+    if (b.beforeFlush)
+        b.beforeFlush();
+    QString failedFile;
+    int status = 0;
+    if (links_.IsOpen) {
+        links_.Flush();
+        if (links_.Status != 0) {
+            failedFile = links_.Path;
+            status = links_.Status;
+        }
+    }
+    if (failedFile.isEmpty() && data_.IsOpen) {
+        data_.Flush();
+        if (data_.Status != 0) {
+            failedFile = data_.Path;
+            status = data_.Status;
+        }
+    }
+    if (failedFile.isEmpty() && b.written > 0) {
+        // The index rows last: one transaction for all the batch's rows.
+        bool ok = index1_.isOpen() && index1_.transaction() && writeBatchRows() && index1_.commit();
+        if (!ok) {
+            platform::logLine(QStringLiteral("index rows of %1 records not stored: %2").arg(b.written).arg(index1_.errorText()));
+            if (index1_.inTransaction())
+                index1_.rollback();
+            index1_.cancel();
+            failedFile = index1_.path();
+            status = platform::ioDiskWriteError;
+        }
+    }
+    if (!failedFile.isEmpty()) {
+        undoBatch();
+        storeFailed(failedFile, status);
+        return false;
+    }
+    for (BatchRow& row : b.rows) {
+        if (row.dirty)
+            row.inTable = true;
+        row.dirty = false;
+    }
+    BatchRecordsOnDisk += b.written;
+    b.written = 0;
+    b.done.clear();
+    b.dataStart = data_.RecordCount;
+    b.linkStart = links_.EntryCount;
+    if (again)
+        updateCountLabels(IndexRowCount(), IndexTotal);
+    return true;
+}
+
+void IndexStore::undoBatch()
+{
+    Batch& b = *batch_;
+    platform::logLine(QStringLiteral("the last %1 records stored in %2 are taken back").arg(b.written).arg(data_.Path));
+    // The first record of the batch in each chain changed that chain's old last entry.
+    for (auto it = b.done.rbegin(); it != b.done.rend(); ++it) {
+        if (it->last < 0 || it->last >= b.linkStart)
+            continue;
+        links_.Read(it->last);
+        if (links_.Status == 0) {
+            links_.Entry.next = it->oldNext;
+            links_.Write(it->last);
+        }
+    }
+    links_.TruncateTo(b.linkStart);
+    links_.Flush();
+    const int linkStatus = links_.Status;
+    data_.TruncateTo(b.dataStart);
+    data_.Flush();
+    if (linkStatus != 0 || data_.Status != 0)
+        platform::logLine(QStringLiteral("%1 not cut back; the index is rebuilt at the next opening").arg(data_.Path));
+    IndexTotal -= b.written;
+    b.written = 0;
+    b.done.clear();
+    b.rows.clear(); // read again from the table as it stands
+    b.lastKey.clear();
+}
+
+void IndexStore::settleBatchForRebuild()
+{
+    Batch& b = *batch_;
+    links_.Flush();
+    data_.Flush();
+    if (links_.Status == 0 && data_.Status == 0)
+        BatchRecordsOnDisk += b.written; // the rebuild indexes them
+    b.written = 0;
+    b.done.clear();
+    b.rows.clear();
+}
+
+void IndexStore::resumeBatchAfterRebuild()
+{
+    batch_->dataStart = data_.RecordCount;
+    batch_->linkStart = links_.EntryCount;
+    batch_->rows.clear();
 }
 
 // ---------------------------------------------------------------- chain loaders

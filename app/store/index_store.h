@@ -14,18 +14,28 @@
 // data file has records, or an index total below the record count; the next opening sees
 // the counts disagree and rebuilds. A failed append undoes the link entries, so no link
 // entry or index row points at a missing record.
+//
+// Storing many records (the import) goes in batches: within a batch nothing is forced to
+// the disk record by record; at its end the link file, then the data file are flushed and
+// then the index rows, posted inside one transaction, are committed. A crash within a
+// batch leaves the same kinds of disagreement as above (more link entries or records than
+// the index counts), which the next opening repairs. A batch that cannot be put on the
+// disk is undone: link file and data file are cut back to where it began, the old last
+// entries get their next back, and the index rows are rolled back.
 #include "store/data_file.h"
 #include "store/link_file.h"
 
 #include "platform/table.h"
 #include "platform/table_model.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 
 struct AppContext;
 #include <memory>
 #include <optional>
+#include <vector>
 
 // What the main window shows of the index.
 class IndexView {
@@ -120,6 +130,37 @@ public:
     // LastRecordStored 1, when the record is on the disk.
     bool StoreReadRecord(bool store);
 
+    // Batches of StoreReadRecord: from BeginBatch on, every recordsPerFlush stored records
+    // (and EndBatch for the rest) are put on the disk together. BatchRecordsOnDisk counts
+    // the records stored since BeginBatch whose batch is on the disk. A failed flush is
+    // reported like a failed store and its batch undone (StoreReadRecord returns false).
+    // beforeFlush runs before each batch goes to the disk (the import commits the
+    // register's changes there, so that they are on the disk before the records).
+    void BeginBatch(std::int32_t recordsPerFlush, std::function<void()> beforeFlush = {});
+    bool EndBatch();
+    bool inBatch() const { return batch_.has_value(); }
+    std::int32_t BatchRecordsOnDisk = 0;
+    // True when the last StoreReadRecord failed to store (not a refusal by the user).
+    bool LastStoreFailed = false;
+
+    // Begins a batch for the life of the scope and ends it (flushing the rest) at its end.
+    class BatchScope {
+    public:
+        BatchScope(IndexStore& store, std::int32_t recordsPerFlush, std::function<void()> beforeFlush = {})
+            : store_(store)
+        {
+            store_.BeginBatch(recordsPerFlush, std::move(beforeFlush));
+        }
+        ~BatchScope() { end(); }
+        BatchScope(const BatchScope&) = delete;
+        BatchScope& operator=(const BatchScope&) = delete;
+        // Ends the batch now; false when its last part could not be put on the disk.
+        bool end() { return !store_.inBatch() || store_.EndBatch(); }
+
+    private:
+        IndexStore& store_;
+    };
+
     // The chain loaders for the grid's current row. Each sets ChainIdentification,
     // FirstRecord, LastRecord and ChainCount from the row; false when there is no row.
     // ...with the last record in CurrentRecord (the caller hands it to the graph and the
@@ -153,6 +194,27 @@ private:
         std::int32_t serial = 0;
         QString key;
     };
+    // An index row as the batch scope sees it: read from the table once, then changed in
+    // memory and written to the table when the batch goes to the disk.
+    struct BatchRow {
+        bool exists = false;  // the identification has a row (in the table or made in the batch)
+        bool inTable = false; // the row is in the table
+        bool dirty = false;   // changed since it was written
+        std::int32_t serial = 0;
+        std::int32_t first = -1;
+        std::int32_t last = -1;
+        std::int32_t count = 0;
+    };
+    struct Batch {
+        std::int32_t perFlush = 1;
+        std::function<void()> beforeFlush;
+        QHash<QString, BatchRow> rows;
+        QString lastKey;              // the key of the last record stored
+        std::int32_t written = 0;    // records of the open batch, written but not yet flushed
+        std::int32_t dataStart = 0;  // the record count when the open batch began
+        std::int32_t linkStart = 0;  // the link entry count then
+        std::vector<Pending> done;   // the open batch's records, for its undo
+    };
 
     bool loadSelectedRow();
     void updateCountLabels(std::int64_t rows, std::int64_t total);
@@ -168,6 +230,19 @@ private:
     void makeDataFolder();
     // The message of a record not stored: the file that failed and its I/O result.
     void storeFailed(const QString& file, int ioResult);
+    // The open batch onto the disk in the store's order; again: a next batch follows.
+    bool flushBatch(bool again);
+    // Cuts the files back to where the open batch began and rolls its index rows back.
+    void undoBatch();
+    // Before and after a rebuild inside a batch: what is written is flushed and counted
+    // (the rebuild indexes it), and the next batch begins after the rebuild.
+    void settleBatchForRebuild();
+    void resumeBatchAfterRebuild();
+    // The batch's view of the row of key (nullptr without a batch or when the table cannot
+    // be read).
+    BatchRow* batchRow(const QString& key);
+    // The changed rows into the table (inside the flush's transaction).
+    bool writeBatchRows();
 
     dbfOXA& data_;
     hakuj& links_;
@@ -176,6 +251,8 @@ private:
     IndexView* view_ = nullptr;
     ProgressFactory progressFactory_;
     std::optional<Pending> pending_;
+
+    std::optional<Batch> batch_;
 };
 
 // The table layout of an index table.

@@ -5,35 +5,16 @@
 #include "core/number_text.h"
 #include "platform/cp1250.h"
 
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace {
 
 QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
 
-QString integer(long long v, int width) { return QString::number(v).rightJustified(width, QLatin1Char(' ')); }
-
 QString padRight(const QString& s, int width) { return s.size() >= width ? s : s + blanks(width - s.size()); }
-
-// A raw phase value: Lo for 0, Hi above 254, otherwise K1 × raw + K0.
-QString phaseValue(std::uint32_t raw, const CurrentScale& k, int width)
-{
-    switch (ClassifyPhaseRaw(raw)) {
-    case RawClass::Lo: return QStringLiteral("Lo").rightJustified(width, QLatin1Char(' '));
-    case RawClass::Hi: return QStringLiteral("Hi").rightJustified(width, QLatin1Char(' '));
-    case RawClass::InRange: break;
-    }
-    return FormatReal(k.PhaseAmperes(raw), width, 1);
-}
-
-// A raw sum value: Lo for 0, Hi above 782, otherwise K1 × raw.
-QString sumValue(std::uint32_t raw, const CurrentScale& k, int width)
-{
-    switch (ClassifySumRaw(raw)) {
-    case RawClass::Lo: return QStringLiteral("Lo").rightJustified(width, QLatin1Char(' '));
-    case RawClass::Hi: return QStringLiteral("Hi").rightJustified(width, QLatin1Char(' '));
-    case RawClass::InRange: break;
-    }
-    return FormatReal(k.SumAmperes(raw), width, 1);
-}
 
 // Column labels "<prefix>1 " .. "<prefix>9 ", "<prefix>10" .. : the number, then blanks
 // to the prefix's length plus 2.
@@ -121,87 +102,193 @@ QStringList TextConversionHeaderGroups(QChar sep)
     return groups;
 }
 
-QStringList FormatRecordTextFields(const DataRecord& r, QChar sep)
+namespace {
+
+// A record line built as the file's bytes: every field followed by the separator; the
+// ends of the groups noted for those who want the groups apart.
+class LineBytes {
+public:
+    LineBytes(char sep, std::vector<qsizetype>* groupEnds) : sep_(sep), ends_(groupEnds) { line_.reserve(4096); }
+
+    void integer(long long v, int width)
+    {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        field(buf, int(r.ptr - buf), width);
+    }
+    void real(double v, int width)
+    {
+        char buf[400];
+        field(buf, FormatRealChars(buf, v, 1), width);
+    }
+    // "Lo" or "Hi" right-aligned to width.
+    void mark(const char* loHi, int width) { field(loHi, 2, width); }
+    void literal(const char* text) { field(text, int(std::strlen(text)), 0); }
+    void dateTime(PackedDateTime p, int layout)
+    {
+        QByteArray b;
+        AppendPackedDateTime(b, p, layout);
+        field(b.constData(), int(b.size()), 0);
+    }
+    void blanks(int n) { field("", 0, n); }
+    // A text padded with blanks on the right to width, a longer one in full.
+    void text(const QString& s, int width)
+    {
+        const QByteArray b = platform::toCp1250(s);
+        line_.append(b.constData(), std::size_t(b.size()));
+        if (b.size() < width)
+            line_.append(std::size_t(width - b.size()), ' ');
+        line_ += sep_;
+    }
+    void endGroup()
+    {
+        if (ends_)
+            ends_->push_back(qsizetype(line_.size()));
+    }
+    const std::string& bytes() const { return line_; }
+
+private:
+    // Right-aligned to width, never cut.
+    void field(const char* p, int n, int width)
+    {
+        if (n < width)
+            line_.append(std::size_t(width - n), ' ');
+        line_.append(p, std::size_t(n));
+        line_ += sep_;
+    }
+    std::string line_;
+    char sep_;
+    std::vector<qsizetype>* ends_;
+};
+
+// A raw phase value: Lo for 0, Hi from 255 on, otherwise K1 × raw + K0.
+void phaseValue(LineBytes& line, std::uint32_t raw, const CurrentScale& k, int width)
+{
+    switch (ClassifyPhaseRaw(raw)) {
+    case RawClass::Lo: return line.mark("Lo", width);
+    case RawClass::Hi: return line.mark("Hi", width);
+    case RawClass::InRange: break;
+    }
+    line.real(k.PhaseAmperes(raw), width);
+}
+
+// A raw sum value: Lo for 0, Hi from 783 on, otherwise K1 × raw.
+void sumValue(LineBytes& line, std::uint32_t raw, const CurrentScale& k, int width)
+{
+    switch (ClassifySumRaw(raw)) {
+    case RawClass::Lo: return line.mark("Lo", width);
+    case RawClass::Hi: return line.mark("Hi", width);
+    case RawClass::InRange: break;
+    }
+    line.real(k.SumAmperes(raw), width);
+}
+
+char separatorByte(QChar sep)
+{
+    const QByteArray b = platform::toCp1250(QString(sep));
+    return b.isEmpty() ? ',' : b[0];
+}
+
+void formatRecord(const DataRecord& r, char sep, QByteArray& out, std::vector<qsizetype>* groupEnds)
 {
     const CurrentScale k = CurrentScale::ForRecord(r);
-    QStringList groups;
-    {
-        Group g(sep);
-        g << padRight(r.Identification(), 20) << integer(r.SerialNumber(), 7) << integer(r.PrimaryCurrent(), 6)
-          << FormatPackedDateTime(r.PeriodStart(), 5) << FormatPackedDateTime(r.PeriodEnd(), 5);
-        groups << g.take();
-    }
-    // The instantaneous sum collects the phases: in range their amperes, above the range
-    // a value that marks the sum as Hi, 0 nothing.
+    LineBytes line(sep, groupEnds);
+
+    line.text(r.Identification(), 20);
+    line.integer(r.SerialNumber(), 7);
+    line.integer(r.PrimaryCurrent(), 6);
+    line.dateTime(r.PeriodStart(), 5);
+    line.dateTime(r.PeriodEnd(), 5);
+    line.endGroup();
+
+    // The instantaneous sum collects the phases: in range their amperes, from 255 on a
+    // value that marks the sum as Hi, 0 nothing.
     constexpr double kHiMark = 1000000;
     double instantaneousSum = 0;
     for (int p = 1; p <= 3; ++p) {
-        Group g(sep);
-        g << phaseValue(r.PhaseMaximum(p), k, 6) << FormatPackedDateTime(r.PhaseMaximumTime(p), 5)
-          << integer(r.PhaseInfluence(p), 5) << integer(r.PhaseMaximumMinutes(p), 5)
-          << (r.hasPhaseMaximumDuration() ? integer(r.PhaseMaximumDuration(p), 5) : blanks(5));
+        phaseValue(line, r.PhaseMaximum(p), k, 6);
+        line.dateTime(r.PhaseMaximumTime(p), 5);
+        line.integer(r.PhaseInfluence(p), 5);
+        line.integer(r.PhaseMaximumMinutes(p), 5);
+        if (r.hasPhaseMaximumDuration())
+            line.integer(r.PhaseMaximumDuration(p), 5);
+        else
+            line.blanks(5);
         const std::uint16_t raw = r.InstantaneousCurrent(p);
-        g << phaseValue(raw, k, 11);
+        phaseValue(line, raw, k, 11);
         switch (ClassifyPhaseRaw(raw)) {
         case RawClass::Lo: break;
         case RawClass::Hi: instantaneousSum += kHiMark; break;
         case RawClass::InRange: instantaneousSum += k.PhaseAmperes(raw); break;
         }
-        groups << g.take();
+        line.endGroup();
     }
-    {
-        Group g(sep);
-        g << sumValue(r.SumMaximum(), k, 6) << FormatPackedDateTime(r.SumMaximumTime(), 5);
-        if (instantaneousSum <= 0)
-            g << QStringLiteral("Lo").rightJustified(11, QLatin1Char(' '));
-        else if (instantaneousSum >= kHiMark)
-            g << QStringLiteral("Hi").rightJustified(11, QLatin1Char(' '));
-        else
-            g << FormatReal(instantaneousSum, 11, 1);
-        groups << g.take();
-    }
+
+    sumValue(line, r.SumMaximum(), k, 6);
+    line.dateTime(r.SumMaximumTime(), 5);
+    if (instantaneousSum <= 0)
+        line.mark("Lo", 11);
+    else if (instantaneousSum >= kHiMark)
+        line.mark("Hi", 11);
+    else
+        line.real(instantaneousSum, 11);
+    line.endGroup();
+
     const std::int32_t samples = r.HistogramSamples();
     const double n = samples == 0 ? 1.0 : double(samples);
     for (int p = 1; p <= 3; ++p) {
-        Group g(sep);
         if (p == 1)
-            g << integer(samples, 12);
+            line.integer(samples, 12);
         for (int c = 1; c <= 14; ++c)
-            g << FormatReal(r.PhaseHistogram(p, c) / n * 100.0, 6, 1);
-        groups << g.take();
+            line.real(r.PhaseHistogram(p, c) / n * 100.0, 6);
+        line.endGroup();
     }
-    {
-        Group g(sep);
-        g << FormatPackedDateTime(r.DailyDiagramDate(), 2)
-          << ((r.RecordStatusBits() & rsDiagramDayWinter) ? QStringLiteral("   -1") : QStringLiteral("    0"));
-        groups << g.take();
-    }
+
+    line.dateTime(r.DailyDiagramDate(), 2);
+    line.literal((r.RecordStatusBits() & rsDiagramDayWinter) ? "   -1" : "    0");
+    line.endGroup();
+
     for (int row = 1; row <= 3; ++row) {
-        Group g(sep);
-        for (int s = 1; s <= 25; ++s)
-            g << phaseValue(r.DailyDiagram(row, s), k, 6);
-        groups << g.take();
+        for (int slot = 1; slot <= 25; ++slot)
+            phaseValue(line, r.DailyDiagram(row, slot), k, 6);
+        line.endGroup();
     }
-    {
-        Group g(sep);
-        g << (r.SumMaximumShift() != 0 ? QStringLiteral("       -1") : QStringLiteral("        0"));
-        for (int s = 1; s <= 25; ++s)
-            g << sumValue(r.DailyDiagram(4, s), k, 6);
-        groups << g.take();
-    }
-    {
-        Group g(sep);
-        g << (r.SumActualShift() != 0 ? QStringLiteral("       -1") : QStringLiteral("        0"));
-        for (int s = 1; s <= 25; ++s)
-            g << sumValue(r.DailyDiagram(5, s), k, 7);
-        groups << g.take();
-    }
-    {
-        Group g(sep);
-        g << padRight(r.Note(), 50);
-        groups << g.take();
+
+    line.literal(r.SumMaximumShift() != 0 ? "       -1" : "        0");
+    for (int slot = 1; slot <= 25; ++slot)
+        sumValue(line, r.DailyDiagram(4, slot), k, 6);
+    line.endGroup();
+
+    line.literal(r.SumActualShift() != 0 ? "       -1" : "        0");
+    for (int slot = 1; slot <= 25; ++slot)
+        sumValue(line, r.DailyDiagram(5, slot), k, 7);
+    line.endGroup();
+
+    line.text(r.Note(), 50);
+    line.endGroup();
+    out.append(line.bytes().data(), qsizetype(line.bytes().size()));
+}
+
+} // namespace
+
+QStringList FormatRecordTextFields(const DataRecord& r, QChar sep)
+{
+    QByteArray bytes;
+    std::vector<qsizetype> ends;
+    formatRecord(r, separatorByte(sep), bytes, &ends);
+    QStringList groups;
+    qsizetype from = 0;
+    for (qsizetype end : ends) {
+        groups << platform::fromCp1250(QByteArrayView(bytes).sliced(from, end - from));
+        from = end;
     }
     return groups;
+}
+
+void AppendRecordTextLine(QByteArray& out, const DataRecord& r, QChar sep)
+{
+    formatRecord(r, separatorByte(sep), out, nullptr);
+    out += "\r\n";
 }
 
 QByteArray TextConversionLineBytes(const QStringList& groups)

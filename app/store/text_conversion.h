@@ -18,5 +18,9 @@ QStringList TextConversionHeaderGroups(QChar sep);
 // The 15 groups of a record's line. K1 and K0 are the record's own (CurrentScale).
 QStringList FormatRecordTextFields(const DataRecord& record, QChar sep);
 
+// Appends a record's whole line as the file holds it (the groups of
+// FormatRecordTextFields, cp1250, then CR LF).
+void AppendRecordTextLine(QByteArray& out, const DataRecord& record, QChar sep);
+
 // A whole line as the file holds it: the groups joined, cp1250, then CR LF.
 QByteArray TextConversionLineBytes(const QStringList& groups);

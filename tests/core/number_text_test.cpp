@@ -2,6 +2,10 @@
 #include "core/number_text.h"
 
 #include <QLocale>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
 #include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -50,6 +54,44 @@ TEST(FormatReal, IgnoresTheLocaleAndSurvivesAnyValue)
     EXPECT_EQ(FormatReal(std::numeric_limits<double>::quiet_NaN(), 4, 1), QStringLiteral(" nan"));
     EXPECT_EQ(FormatReal(-std::numeric_limits<double>::infinity(), 2, 1), QStringLiteral("-inf"));
     EXPECT_EQ(FormatReal(1.7e308, 0, 1).size(), 311);
+}
+
+// The quick way for ordinary values must give exactly the exact way's digits.
+TEST(FormatReal, GivesTheExactDigitsForEveryKindOfValue)
+{
+    auto exact = [](double v, int d) {
+        char buf[400];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, d);
+        return std::string(buf, r.ptr);
+    };
+    std::vector<double> values;
+    // Scaled currents as the records give them, sums, percentages.
+    for (int primary : {1, 5, 40, 100, 150, 400, 600, 1000, 2500, 10000})
+        for (int raw = 0; raw <= 800; ++raw) {
+            values.push_back(raw * (0.00498 * primary) + 0.0299 * primary);
+            values.push_back(raw * (0.00498 * primary));
+            values.push_back(raw / double(primary) * 100.0);
+        }
+    // Exact halves and their neighbours, negative values, zeros of both signs, large ones.
+    for (int i = -2000; i <= 2000; ++i) {
+        const double h = i / 8.0;
+        values.insert(values.end(), {h, std::nextafter(h, 1e9), std::nextafter(h, -1e9), i * 0.05, i * 0.005, i * 1e10});
+    }
+    values.insert(values.end(), {0.0, -0.0, -0.04, 1e14, 9.99e14, 1e15, 1e20, 12.95, 0.05, 0.15, 2.675});
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        values.push_back(double(seed >> 11) / double(1ULL << 53) * std::pow(10.0, int(seed % 14) - 4));
+    }
+    int checked = 0;
+    for (double v : values)
+        for (int d = 0; d <= 7; ++d) {
+            char buf[400];
+            const int n = FormatRealChars(buf, v, d);
+            ASSERT_EQ(std::string(buf, std::size_t(n)), exact(v, d)) << v << " with " << d << " decimals";
+            ++checked;
+        }
+    EXPECT_GT(checked, 500000);
 }
 
 TEST(RoundHalfEven, TakesHalvesToTheEvenNeighbourAndClamps)

@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/file_util.h"
+#include "platform/table.h"
+#include "platform/typed_file.h"
 #include "support/numbered_texts.h"
 #include "support/test_support.h"
 
@@ -320,6 +322,71 @@ TEST_F(OpsTest, ImportOfAMissingOrEmptyFileStoresNothing)
     EXPECT_EQ(dialogs.messages(), QStringList{q("T889") + tmp.file("EMPTY.DBE") + q("T1129")});
     EXPECT_EQ(s.ops.StatusText, q("T1130\nT897 0T898 0"));
     EXPECT_EQ(s.data.RecordCount, 5);
+}
+
+// The import stores in batches: a record counts once its batch is on the disk; a store
+// that fails ends the import with what went to the disk before it.
+TEST_F(OpsTest, ImportCountsTheRecordsOfTheBatchesOnTheDiskAndStopsAtAFailedStore)
+{
+    makeDataFile(fiveRecords);
+    const QByteArray before = testsupport::readFile(tmp.file("K.DB1"));
+    QByteArray in;
+    for (int i = 0; i < 6; ++i)
+        in += bytesOf(storetest::makeRecord({i % 2 ? q("A") : q("NEW"), 1, packed(2002, 1, 1 + i)}, std::uint16_t(50 + i)));
+    testsupport::writeFile(tmp.file("IN.DBE"), in);
+    s.ops.ImportBatchRecords = 2;
+    // The fourth imported record cannot be written.
+    const QString dataPath = s.data.Path;
+    platform::TypedFile::setWriteFault([&](const QString& path, std::int64_t record) {
+        return path == dataPath && record == 5 + 3 ? int(platform::ioDiskWriteError) : 0;
+    });
+    importFrom(tmp.file("IN.DBE"));
+    platform::TypedFile::setWriteFault(nullptr);
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.messages()[1], q("T1111 ") + tmp.file("IN.DBE") + q(" !"));
+    EXPECT_EQ(s.ops.ProcessedCount, 3);
+    EXPECT_EQ(s.ops.StatusText, q("T1130\nT897 3T898 6"));
+    EXPECT_EQ(testsupport::readFile(tmp.file("K.DB1")), before + in.left(3 * qsizetype(DataRecordSize)));
+    EXPECT_EQ(s.store.IndexTotal, 8);
+    EXPECT_EQ(s.links.EntryCount, 8);
+    const std::vector<std::string> rows = indexRows(s.store.indexTable());
+
+    // What the next opening finds agrees without a rebuild.
+    Store again;
+    ASSERT_TRUE(again.open(tmp.folder(), q("K.DB1")));
+    EXPECT_EQ(again.store.IndexTotal, 8);
+    EXPECT_EQ(indexRows(again.store.indexTable()), rows);
+    EXPECT_EQ(rows, (std::vector<std::string>{"A|1|0|6|4", "B|2|1|1|1", "C|3|3|3|1", "NEW|1|5|7|2"}));
+}
+
+TEST_F(OpsTest, ABatchThatCannotGoToTheDiskIsTakenBackWhole)
+{
+    makeDataFile(fiveRecords);
+    const QByteArray data = testsupport::readFile(tmp.file("K.DB1"));
+    const QByteArray links = testsupport::readFile(tmp.file("K.id1"));
+    const std::vector<std::string> rows = indexRows(s.store.indexTable());
+    // The index table refuses every change, as a full disk would.
+    for (const char* event : {"INSERT", "UPDATE"}) {
+        platform::TableQuery t(s.store.indexTable());
+        ASSERT_TRUE(t.prepare(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON {table} BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                                  .arg(q(event))));
+        ASSERT_TRUE(t.exec()) << t.errorText().toStdString();
+    }
+    QByteArray in;
+    for (int i = 0; i < 5; ++i)
+        in += bytesOf(storetest::makeRecord({i % 2 ? q("A") : q("NEW"), 1, packed(2002, 1, 1 + i)}, std::uint16_t(50 + i)));
+    testsupport::writeFile(tmp.file("IN.DBE"), in);
+    s.ops.ImportBatchRecords = 3;
+    importFrom(tmp.file("IN.DBE"));
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.messages()[1], q("T1111 ") + tmp.file("IN.DBE") + q(" !"));
+    EXPECT_EQ(s.ops.ProcessedCount, 0);
+    EXPECT_EQ(testsupport::readFile(tmp.file("K.DB1")), data);
+    EXPECT_EQ(testsupport::readFile(tmp.file("K.id1")), links);
+    EXPECT_EQ(indexRows(s.store.indexTable()), rows);
+    EXPECT_EQ(s.store.IndexTotal, 5);
+    EXPECT_EQ(s.data.RecordCount, 5);
+    EXPECT_EQ(s.links.EntryCount, 5);
 }
 
 class ImportTest : public OpsTest {
