@@ -2,6 +2,8 @@
 // the configured data file, and the main window's grid lists its identifications.
 #include "store/uvod001_window.h"
 
+#include "store/data_file_operations_part.h"
+
 #include "store/index_store.h"
 #include "store_fixtures.h"
 
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using storetest::packed;
@@ -183,6 +186,70 @@ TEST_F(StoreProgramTest, ANulInTheConfiguredDataFolderLeavesTheDataFileAlone)
     EXPECT_EQ(dialogs.messages()[0], "Error by reading the configuration file OXA1WIN.CFG !");
     ctx.config->SaveAtExit();
     EXPECT_EQ(testsupport::readFile(tmp.file("OXA1WIN.CFG")), cfg);
+    stop();
+}
+
+// Every data-file item of the main window opens the data-file window in its mode and
+// selection: export and import modal, the conversion and the deletion shown, then run.
+TEST_F(StoreProgramTest, EachDataFileItemOpensTheWindowInItsModeAndSelection)
+{
+    configure(QStringLiteral("S.DB1"));
+    testsupport::writeFile(tmp.file("DATA/S.DB1"), storetest::dataFileBytes({{QStringLiteral("Vyvod 1"), 5, packed(2001, 1, 1)},
+                                                                            {QStringLiteral("Vyvod 2"), 6, packed(2001, 1, 1)}}));
+    start();
+    DataFileOperationsPart part(ctx);
+    hakuj& links = *ctx.linkFile;
+    links.Read(1);
+    links.Entry.mark = 1;
+    links.Write(1);
+    dialogs.clear();
+
+    struct Case {
+        const char* item;
+        int mode;
+        int selection;
+        bool modal;
+    };
+    const Case cases[] = {
+        {"VSECHNYZAZNAMY1", 1, 0, false}, {"JENOZNACENE1", 1, 1, false}, {"VSECHNYZAZNAMY2", 2, 0, true},
+        {"JENOZNACENE2", 2, 1, true},     {"IDENTIFIKACI1", 2, 2, true},  {"IMPORTDAT1", 3, 2, true},
+        {"VYMAZATVYRAZENE1", 4, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        struct Seen {
+            int mode = -1, selection = -1;
+            bool visible = false, modal = false;
+            QString title;
+        } seen;
+        auto look = [&] {
+            seen = {uvod->OperationMode, uvod->RecordSelection, uvod->isVisible(), uvod->isModal(), uvod->windowTitle()};
+        };
+        if (c.modal) {
+            // The modal window is looked at, then cancelled.
+            QTimer::singleShot(0, uvod.get(), [&] {
+                look();
+                uvod->BitBtn4->click();
+            });
+        } else if (c.mode == 1) {
+            dialogs.answerFile(std::nullopt); // the conversion's file dialog, cancelled
+        }
+        w->item(QString::fromLatin1(c.item))->trigger();
+        if (!c.modal)
+            look();
+        EXPECT_EQ(seen.mode, c.mode);
+        EXPECT_EQ(seen.selection, c.selection);
+        EXPECT_TRUE(seen.visible);
+        EXPECT_EQ(seen.modal, c.modal);
+        EXPECT_EQ(seen.title, c.mode == 1 ? QStringLiteral("T876") : c.mode == 4 ? QStringLiteral("T885") : c.mode == 2 ? QStringLiteral("T878") : QStringLiteral("T881"));
+        if (c.mode == 1) {
+            EXPECT_EQ(uvod->Label7->text(), QStringLiteral("T899"));
+        }
+        uvod->hide();
+    }
+    // The deletion ran on the open data file: nothing was discarded, both records stay.
+    EXPECT_EQ(uvod->Label8->text(), QStringLiteral("T897 2T898 2\nT916 0"));
+    EXPECT_EQ(ctx.dataFile->RecordCount, 2);
     stop();
 }
 
