@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # printed pages are read back from their PDF by the tests
   poppler-utils
+  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # tables on disk can be inspected with the sqlite3 shell
   sqlite3
   # the technical records are read through shapelib's dBase functions
