@@ -704,7 +704,9 @@ void IndexStore::BeginBatch(std::int32_t recordsPerFlush, std::function<void()> 
         EndBatch();
     abandonPending();
     BatchRecordsOnDisk = 0;
-    batch_.emplace();
+    // Made from a value: clang takes a nested class with member initialisers for not
+    // default-constructible while the enclosing class is incomplete.
+    batch_.emplace(Batch{});
     batch_->perFlush = std::max<std::int32_t>(1, recordsPerFlush);
     batch_->beforeFlush = std::move(beforeFlush);
     batch_->dataStart = data_.RecordCount;
