@@ -25,6 +25,12 @@ PrintedLineObserver& observer()
     return o;
 }
 
+PrintedRunsObserver& runsObserver()
+{
+    static PrintedRunsObserver o;
+    return o;
+}
+
 constexpr int FontPointSize = 10;
 constexpr int MarginMillimetres = 15;
 
@@ -81,15 +87,19 @@ bool openPrinter(QPainter& painter, const QString& documentName, const QMarginsF
 } // namespace
 
 void setPrintedLineObserver(PrintedLineObserver o) { observer() = std::move(o); }
+void setPrintedRunsObserver(PrintedRunsObserver o) { runsObserver() = std::move(o); }
 
 struct TextPrinter::State {
     QPainter painter;
     QFont normal;
     QFont bold;
     int lineHeight = 0;
+    int ascent = 0;
+    qreal advance = 0;   // the width of one column
     int y = 0;
     int pageBottom = 0;
     bool open = false;
+    bool failed = false;
 };
 
 TextPrinter::TextPrinter(const QString& documentName) : s_(std::make_unique<State>()), documentName_(documentName) {}
@@ -109,30 +119,74 @@ bool TextPrinter::begin()
     s_->open = true;
     s_->normal = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     s_->normal.setPointSize(FontPointSize);
+    s_->normal.setFixedPitch(true);
     s_->bold = s_->normal;
     s_->bold.setBold(true);
+    // Bold glyphs take the columns of the normal ones.
+    const QFontMetricsF normalMetrics(s_->normal, &printer);
+    s_->advance = normalMetrics.horizontalAdvance(QLatin1Char('M'));
+    const qreal boldAdvance = QFontMetricsF(s_->bold, &printer).horizontalAdvance(QLatin1Char('M'));
+    if (boldAdvance != s_->advance)
+        s_->bold.setLetterSpacing(QFont::AbsoluteSpacing, s_->advance - boldAdvance);
     s_->painter.setFont(s_->normal);
     s_->lineHeight = QFontMetrics(s_->normal, &printer).lineSpacing();
+    s_->ascent = QFontMetrics(s_->normal, &printer).ascent();
     s_->pageBottom = s_->painter.viewport().height();
     s_->y = 0;
+    s_->failed = false;
     return true;
 }
 
 void TextPrinter::writeLine(const QString& text, bool bold)
 {
+    TextLine runs;
+    if (!text.isEmpty())
+        runs.push_back(TextRun{text, bold});
     if (observer())
         observer()(text, bold);
-    if (!s_->open)
-        return;
+    if (runsObserver())
+        runsObserver()(runs);
+    drawRuns(runs);
+}
+
+bool TextPrinter::writeRuns(const TextLine& runs)
+{
+    if (observer()) {
+        QString text;
+        bool bold = !runs.empty();
+        for (const TextRun& r : runs) {
+            text += r.text;
+            bold = bold && r.bold;
+        }
+        observer()(text, bold);
+    }
+    if (runsObserver())
+        runsObserver()(runs);
+    return drawRuns(runs);
+}
+
+bool TextPrinter::drawRuns(const TextLine& runs)
+{
+    if (!s_->open || s_->failed)
+        return false;
     QPrinter& printer = sharedPrinter();
     if (s_->y + s_->lineHeight > s_->pageBottom) {
-        printer.newPage();
+        if (!printer.newPage()) {
+            s_->failed = true;
+            error_ = QStringLiteral("The printer refused a new page.");
+            logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
+            return false;
+        }
         s_->y = 0;
     }
-    s_->painter.setFont(bold ? s_->bold : s_->normal);
-    const QFontMetrics metrics(s_->painter.font(), &printer);
-    s_->painter.drawText(0, s_->y + metrics.ascent(), text);
+    int column = 0;
+    for (const TextRun& r : runs) {
+        s_->painter.setFont(r.bold ? s_->bold : s_->normal);
+        s_->painter.drawText(QPointF(column * s_->advance, s_->y + s_->ascent), r.text);
+        column += int(r.text.size());
+    }
     s_->y += s_->lineHeight;
+    return true;
 }
 
 bool TextPrinter::end()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -21,9 +22,23 @@ QPrinter& sharedPrinter();
 void setPrintToPdf(const QString& path);
 inline constexpr char kPrintPdfVariable[] = "OXA_PRINT_PDF";
 
-// Tests see every line printed: its text and whether it was bold.
+// A piece of a printed line in the printer's one fixed-pitch face, bold or normal; a
+// line is its runs in order (none: an empty line). Every character takes one column
+// whatever its style, so columns stay aligned across bold and normal runs.
+struct TextRun {
+    QString text;
+    bool bold = false;
+    bool operator==(const TextRun& o) const { return text == o.text && bold == o.bold; }
+};
+using TextLine = std::vector<TextRun>;
+
+// Tests see every line printed: its text and whether it was bold (a line of runs: their
+// texts joined, bold when every run is).
 using PrintedLineObserver = std::function<void(const QString& text, bool bold)>;
 void setPrintedLineObserver(PrintedLineObserver observer);
+// Tests see every line printed as its runs.
+using PrintedRunsObserver = std::function<void(const TextLine& runs)>;
+void setPrintedRunsObserver(PrintedRunsObserver observer);
 
 class TextPrinter {
 public:
@@ -37,11 +52,16 @@ public:
     bool begin();
     // One line; an empty text is an empty line.
     void writeLine(const QString& text, bool bold = false);
+    // One line of runs. False (and errorText()) when the printer refused a new page; the
+    // lines after it are not printed.
+    bool writeRuns(const TextLine& runs);
     // Ends the document; false when the pages could not be finished.
     bool end();
     QString errorText() const { return error_; }
 
 private:
+    bool drawRuns(const TextLine& runs);
+
     struct State;
     std::unique_ptr<State> s_;
     QString documentName_;

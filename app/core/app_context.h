@@ -99,7 +99,13 @@ struct AppServices {
     std::function<void(bool use, double amperes)> setGraphReferenceCurrent;
     // visual1 shown as the view of a device read that is not stored.
     std::function<void()> showDeviceView;
-    std::function<void()> showMeasuredValuesTable;         // Tvistab
+    std::function<void()> showMeasuredValuesTable;         // Tvistab, filled and shown
+    // When the measured-values table is shown it lists a record again: record (nullptr:
+    // the one it lists), station: the station evaluation window asks for one of its
+    // stations (the record evaluation window and the device view: false). The table
+    // takes the sums switch and the reference current from the record evaluation window
+    // either way.
+    std::function<void(DataRecord* record, bool station)> refillMeasuredValuesTable;
     std::function<void()> showTimeFlags;                   // TZVK1
     std::function<void()> showStoredDataCorrection;        // Topravy001
     // The parameters window (Tpara1), modal; also from the evaluation windows.

@@ -59,6 +59,15 @@ EvaluationPart::EvaluationPart(AppContext& ctx) : ctx_(ctx)
         t->show();
         t->raise();
     };
+    s.refillMeasuredValuesTable = [&ctx](DataRecord* record, bool) {
+        Tvistab* t = ctx.windows.vistab;
+        if (!t)
+            return;
+        if (record)
+            t->TableRecord = record;
+        if (t->isVisible())
+            t->FillMeasuredValuesTable();
+    };
     s.showTimeFlags = [&ctx] {
         if (!ctx.dataFile)
             return;
@@ -72,8 +81,8 @@ EvaluationPart::EvaluationPart(AppContext& ctx) : ctx_(ctx)
         if (d->CorrectionCancelled() == 0) {
             if (ctx.windows.visual1)
                 ctx.windows.visual1->update();
-            if (ctx.windows.vistab && ctx.windows.vistab->isVisible())
-                ctx.windows.vistab->FillMeasuredValuesTable();
+            if (ctx.services.refillMeasuredValuesTable)
+                ctx.services.refillMeasuredValuesTable(nullptr, false);
         }
     };
 }
@@ -90,6 +99,7 @@ EvaluationPart::~EvaluationPart()
     s.closeGraph = {};
     s.showDeviceView = {};
     s.showMeasuredValuesTable = {};
+    s.refillMeasuredValuesTable = {};
     s.showTimeFlags = {};
     s.showStoredDataCorrection = {};
 }

@@ -3,7 +3,6 @@
 #include "evaluation/evaluation_canvas.h"
 #include "evaluation/evaluation_commands.h"
 #include "evaluation/evaluation_icons.h"
-#include "evaluation/vistab_window.h"
 
 #include "store/data_file.h"
 #include "store/index_store.h"
@@ -340,8 +339,8 @@ void Tvisual1::UpdateEvaluationMenu()
     item(QStringLiteral("PREDCHOZI2"))->setEnabled(previous);
     item(QStringLiteral("Dalsi1"))->setEnabled(next);
     item(QStringLiteral("DALSI2"))->setEnabled(next);
-    if (Tvistab* t = ctx_.windows.vistab; t && t->isVisible())
-        t->FillMeasuredValuesTable();
+    if (ctx_.services.refillMeasuredValuesTable)
+        ctx_.services.refillMeasuredValuesTable(nullptr, false);
 }
 
 // --- form events -----------------------------------------------------------------------
@@ -352,8 +351,8 @@ bool Tvisual1::event(QEvent* e)
         if (ShownRecord) {
             UpdateEvaluationMenu();
             PaintEvaluation();
-        } else if (Tvistab* t = ctx_.windows.vistab; t && t->isVisible()) {
-            t->FillMeasuredValuesTable();
+        } else if (ctx_.services.refillMeasuredValuesTable) {
+            ctx_.services.refillMeasuredValuesTable(nullptr, false);
         }
     }
     return QMainWindow::event(e);
