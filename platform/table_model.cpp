@@ -57,7 +57,8 @@ void TableModel::refresh()
     if (table_.isOpen()) {
         QStringList cols;
         for (const Column& c : columns_)
-            cols << QLatin1Char('"') + c.field + QLatin1Char('"');
+            if (!c.calculated)
+                cols << QLatin1Char('"') + c.field + QLatin1Char('"');
         QStringList keys;
         for (const QString& k : table_.schema().primaryKey)
             keys << QLatin1Char('"') + k + QLatin1Char('"');
@@ -71,8 +72,9 @@ void TableModel::refresh()
                 const std::int64_t id = q.value(0).toLongLong();
                 QVariantList row;
                 row.reserve(qsizetype(columns_.size()));
-                for (int c = 0; c < int(columns_.size()); ++c)
-                    row << q.value(c + 1);
+                int stored = 0;
+                for (const Column& c : columns_)
+                    row << (c.calculated ? QVariant(QString()) : q.value(++stored));
                 rowOfId_.insert(id, int(rowIds_.size()));
                 rowIds_.push_back(id);
                 rows_.push_back(std::move(row));
@@ -82,6 +84,17 @@ void TableModel::refresh()
     endResetModel();
     lastRow_ = -2;
     selectCursorRow();
+}
+
+bool TableModel::setCalculatedValue(int row, int column, const QVariant& value)
+{
+    if (row < 0 || std::size_t(row) >= rows_.size() || column < 0 || std::size_t(column) >= columns_.size()
+        || !columns_[std::size_t(column)].calculated)
+        return false;
+    rows_[std::size_t(row)][column] = value;
+    const QModelIndex at = index(row, column);
+    emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+    return true;
 }
 
 int TableModel::currentRow()

@@ -6,6 +6,9 @@
 // The rows are read into the model when it is made and again after the table's rows
 // change; changes made in a burst (a rebuild) are read once, when the program next
 // processes its events or when the cursor moves to a row the model has not read yet.
+//
+// A calculated column is no field of the table: the model holds its values, which the
+// caller sets row by row, and every reading of the rows empties them again.
 #include "table.h"
 
 #include <QAbstractTableModel>
@@ -22,8 +25,9 @@ class TableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     struct Column {
-        QString field;
+        QString field; // for a calculated column its name
         QString title;
+        bool calculated = false;
     };
 
     TableModel(Table& table, std::vector<Column> columns, QObject* parent = nullptr);
@@ -39,6 +43,8 @@ public:
 
     // Reads the rows from the table now.
     void refresh();
+    // The value of a calculated column in a grid row; false for another column or row.
+    bool setCalculatedValue(int row, int column, const QVariant& value);
     // The grid row of the table's cursor, -1 when the cursor is on no row.
     int currentRow();
     // Row id of a grid row (for Table::gotoRowId), -1 outside.

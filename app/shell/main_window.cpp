@@ -20,6 +20,7 @@
 #include "store/uvod001_window.h"
 #include "shell/main_commands.h"
 #include "shell/main_layout.h"
+#include "shell/panel_commands.h"
 #include "shell/password_dialog.h"
 #include "core/message_box.h"
 #include "shell/pictures.h"
@@ -234,17 +235,33 @@ THlavni::THlavni(AppContext& ctx, const QStringList& arguments) : ctx_(ctx)
     Image4->hide();
     Image2 = pictureLabel(client, "Image2", CommandLineMarker());
 
-    // The speed-button panel is part of the design but never shown.
+    // The speed-button panel, shown in the service mode only; its "Napln" is hidden
+    // within it as designed, and shown in the service mode too.
     Panel1 = new QWidget(client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    const char* const speedButtons[] = {"Najit v.c.", "Tisk", "Napln", "Stanice", "Trafo", "Editace", "File"};
+    const struct {
+        const char* caption;
+        QPushButton** button;
+        void (THlavni::*handler)();
+    } speedButtons[] = {
+        {"Najit v.c.", &SpeedButton1, &THlavni::SpeedButton1Click}, {"Tisk", &SpeedButton2, &THlavni::SpeedButton2Click},
+        {"Napln", &SpeedButton3, &THlavni::SpeedButton3Click},      {"Stanice", &SpeedButton4, &THlavni::SpeedButton4Click},
+        {"Trafo", &SpeedButton5, &THlavni::SpeedButton5Click},      {"Editace", &SpeedButton6, &THlavni::SpeedButton6Click},
+        {"File", &SpeedButton7, &THlavni::SpeedButton7Click},
+    };
     int x = 2;
     for (int i = 0; i < 7; ++i) {
-        auto* b = new QPushButton(QLatin1String(speedButtons[i]), Panel1);
+        auto* b = new QPushButton(QLatin1String(speedButtons[i].caption), Panel1);
         b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
         b->setGeometry(x, 2, 70, 24);
         x += 72;
+        *speedButtons[i].button = b;
+        const auto handler = speedButtons[i].handler;
+        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     }
+    SpeedButton3->hide();
     Panel1->setGeometry(0, 0, x, 28);
     Panel1->hide();
 
@@ -400,6 +417,15 @@ void THlavni::ApplyServiceMode()
     for (const char* name : kDisabledItems)
         items_.value(QLatin1String(name))->setEnabled(on);
     Panel1->setVisible(on);
+    SpeedButton3->setVisible(on);
+    // The panel lies above the grid: the grid and the labels beside it move below it
+    // while it is shown.
+    const int down = (on ? Panel1->height() : 0) - DBGrid1->y();
+    if (down != 0) {
+        for (QWidget* part : std::initializer_list<QWidget*>{DBGrid1, Label1, Label2, Label3, Bevel1})
+            part->move(part->x(), part->y() + down);
+        FormResize();
+    }
 }
 
 void THlavni::ReloadLanguageTexts(std::uint8_t language, const std::function<void()>& alsoApply)
@@ -575,6 +601,43 @@ void THlavni::SERVISNIFUNKCE1Click()
     ApplyServiceMode();
 }
 
+IndexList THlavni::shownIndexList() const
+{
+    return IndexListOf(indexStore_->gridModel(), [this](int column) { return !DBGrid1->isColumnHidden(column); });
+}
+
+void THlavni::applyCalculatedColumns()
+{
+    DBGrid1->setColumnHidden(GridStation, !stationShown_);
+    DBGrid1->setColumnHidden(GridTrafo, !trafoShown_);
+}
+
+void THlavni::SpeedButton1Click() { FindSerialInIndex(*indexStore_); }
+void THlavni::SpeedButton2Click() { PrintIndexList(shownIndexList()); }
+
+void THlavni::SpeedButton3Click()
+{
+    if (ctx_.identRegister)
+        FillStationColumns(indexStore_->gridModel(), *ctx_.identRegister);
+    else
+        platform::logLine(QStringLiteral("The register is not part of this build"));
+}
+
+void THlavni::SpeedButton4Click()
+{
+    stationShown_ = !stationShown_;
+    applyCalculatedColumns();
+}
+
+void THlavni::SpeedButton5Click()
+{
+    trafoShown_ = !trafoShown_;
+    applyCalculatedColumns();
+}
+
+void THlavni::SpeedButton6Click() { EditRegisterEntryOfSelectedRow(ctx_); }
+void THlavni::SpeedButton7Click() { SaveIndexList(shownIndexList()); }
+
 void THlavni::DBGrid1DblClick() { NACATENI1Click(); }
 
 void THlavni::DBGrid1KeyPress(QChar key)
@@ -636,6 +699,8 @@ void THlavni::createDataStore()
     store.setDataFile(config_->DataFolder, config_->DataFileName);
     DBGrid1->setModel(&store.gridModel());
     store.gridModel().attachSelection(DBGrid1->selectionModel());
+    applyCalculatedColumns();
+    connect(&store.gridModel(), &QAbstractItemModel::modelReset, this, &THlavni::applyCalculatedColumns);
 
     AppServices& s = ctx_.services;
     s.isDataFileOpen = [this] { return dataFile_->IsOpen; };

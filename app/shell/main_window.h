@@ -19,11 +19,13 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTableView;
 class QTimer;
 class Tdataparam1;
 class Tobraz1;
 struct AppContext;
+struct IndexList;
 
 class THlavni : public QMainWindow, private IndexView {
     Q_OBJECT
@@ -104,8 +106,17 @@ public:
     void DBGrid1DblClick();
     void DBGrid1KeyPress(QChar key);
 
-    // Shows and enables what only the service mode offers (the hidden branches and
-    // Panel1) once AppContext::serviceMode is 1; hides them as designed otherwise.
+    // The buttons of Panel1 (panel_commands.h).
+    void SpeedButton1Click(); // "Najit v.c."
+    void SpeedButton2Click(); // "Tisk"
+    void SpeedButton3Click(); // "Napln"
+    void SpeedButton4Click(); // "Stanice": the column shown or hidden
+    void SpeedButton5Click(); // "Trafo": the column shown or hidden
+    void SpeedButton6Click(); // "Editace"
+    void SpeedButton7Click(); // "File"
+
+    // Shows and enables what only the service mode offers (the hidden branches, Panel1
+    // and its "Napln") once AppContext::serviceMode is 1; hides them as designed otherwise.
     void ApplyServiceMode();
     // A plain system beep ("Posledni stav" without a data file); tests replace it.
     std::function<void()> Beep;
@@ -123,6 +134,13 @@ public:
     QLabel* Image4;
     QFrame* Bevel1;
     QWidget* Panel1;
+    QPushButton* SpeedButton1;
+    QPushButton* SpeedButton2;
+    QPushButton* SpeedButton3;
+    QPushButton* SpeedButton4;
+    QPushButton* SpeedButton5;
+    QPushButton* SpeedButton6;
+    QPushButton* SpeedButton7;
     QTimer* Timer1;
 
     std::uint8_t FirstActivation = 1;
@@ -148,6 +166,11 @@ private:
     // Identifikace of the grid's current row (empty without a row).
     QString selectedIdentification() const;
     void createDataStore();
+    // The grid's list of identifications with the columns it shows.
+    IndexList shownIndexList() const;
+    // The calculated columns Stanice and Trafo as the panel's buttons left them (a new
+    // reading of the rows shows every column again).
+    void applyCalculatedColumns();
 
     // What the index store shows in the window.
     void setCountLabels(const QString& rows, const QString& total) override;
@@ -161,6 +184,8 @@ private:
     std::unique_ptr<IndexStore> indexStore_;
     QHash<QString, QAction*> items_;
     QHash<QString, QMenu*> submenus_;
+    bool stationShown_ = false;
+    bool trafoShown_ = false;
     bool creationFailed_ = false;
     bool closed_ = false;
     int startTicks_ = 0;

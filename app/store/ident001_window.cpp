@@ -1,6 +1,7 @@
 #include "store/ident001_window.h"
 
 #include "store/identification_rename.h"
+#include "store/serial_input.h"
 
 #include "core/app_context.h"
 #include "core/configuration.h"
@@ -54,16 +55,6 @@ QDate parseDate(const QString& text)
             return d;
     }
     return {};
-}
-
-// A whole number of 32 bits, as typed (blanks around it allowed).
-std::optional<std::int32_t> parseSerial(const QString& text)
-{
-    bool ok = false;
-    const qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return std::int32_t(v);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption = {})
@@ -734,7 +725,7 @@ bool Tident001::pushEdits()
         return true;
     std::optional<std::int32_t> serial;
     if (!DBEdit1->text().trimmed().isEmpty()) {
-        serial = parseSerial(DBEdit1->text());
+        serial = ParseSerialNumber(DBEdit1->text());
         if (!serial) {
             ShowMessageBox(lt(112) + QLatin1Char('\n') + lt(114), mkError, mbOK);
             DBEdit1->setFocus();
@@ -921,7 +912,7 @@ void Tident001::BitBtn8Click()
 void Tident001::BitBtn9Click()
 {
     const QString typed = DBEdit1->text().trimmed();
-    if (!typed.isEmpty() && parseSerial(typed).value_or(1) != 0) {
+    if (!typed.isEmpty() && ParseSerialNumber(typed).value_or(1) != 0) {
         ShowMessageBox(lt(530), mkWarning, mbOK);
         return;
     }
@@ -942,17 +933,12 @@ void Tident001::BitBtn9Click()
 
 void Tident001::BitBtn11Click()
 {
-    const std::optional<QString> typed = dialogs().inputBox(lt(524), lt(525), QStringLiteral("1000"));
-    if (!typed)
+    const std::optional<SerialAnswer> asked = AskSerialNumber(lt(524));
+    if (!asked)
         return;
-    const std::optional<std::int32_t> serial = parseSerial(*typed);
-    if (!serial) {
-        ShowMessageBox(lt(529), mkError, mbOK);
-        return;
-    }
     Table& t = reg_->table();
-    if (!t.findKey({*serial}))
-        ShowMessageBox(lt(527) + QLatin1Char(' ') + *typed + lt(528), mkError, mbOK);
+    if (!t.findKey({asked->serial}))
+        ShowSerialNotFound(asked->typed);
     stepButtons();
     ShowEntryDiscardedState();
     clearFlags();
@@ -1000,7 +986,7 @@ void Tident001::findSerial(bool history)
     if (!typed)
         return;
     // Every 32-bit serial number can be searched.
-    const std::optional<std::int32_t> serial = parseSerial(*typed);
+    const std::optional<std::int32_t> serial = ParseSerialNumber(*typed);
     if (!serial) {
         ShowMessageBox(lt(559), mkError, mbOK);
         return;

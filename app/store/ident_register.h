@@ -192,6 +192,9 @@ public:
     // The serial of the first valid row with this identification and the number of such
     // rows; nothing when there is none.
     std::optional<IdentificationLookup> RegisterLookupIdentification(const QString& identification);
+    // The serial's valid row, read without changing the register's state; nothing when it
+    // has none or the register cannot be read.
+    std::optional<RegisterRow> validRowOf(std::int32_t serial);
     // "NALEZENA" when a history row of this serial with this identification was entered
     // today, otherwise an empty text.
     QString RegisterFindDiscardedToday(const QString& identification, std::int32_t serial);
@@ -269,7 +272,6 @@ private:
     bool fetchRows(const RegisterSelection& selection, RegisterOrder order, std::vector<RegisterRow>& rows);
     bool selectionClause(const RegisterSelection& selection, QString& where) const;
     bool keyExists(std::int32_t serial, const QString& identification, const QDate& date, std::int64_t exceptRowId = -1);
-    std::optional<RegisterRow> validRowOf(std::int32_t serial);
     bool makeHistory(std::int32_t serial); // sets statementError_ when it fails
     // One change in one transaction: the serial's rows become history rows first (when
     // historyFirst), then change() makes the rest. False, with the failure shown and the

@@ -31,6 +31,8 @@ const QString fFirst = QStringLiteral("Prvni");
 const QString fLast = QStringLiteral("Posledni");
 const QString fCount = QStringLiteral("Celkem");
 const QString fMarked = QStringLiteral("Oznaceni");
+const QString fStation = QStringLiteral("Stanice");
+const QString fTrafo = QStringLiteral("Trafo");
 
 // "d.m.yyyy  h:m:s" without leading zeros.
 QString chronologyText(const DateTimeParts& t)
@@ -87,7 +89,11 @@ platform::TableSchema IndexTableSchema()
 IndexStore::IndexStore(dbfOXA& data, hakuj& links) : data_(data), links_(links), index1_(IndexTableSchema())
 {
     model_ = std::make_unique<platform::TableModel>(
-        index1_, std::vector<platform::TableModel::Column>{{fIdent, fIdent}, {fSerial, fSerial}, {fCount, fCount}});
+        index1_, std::vector<platform::TableModel::Column>{{fIdent, fIdent},
+                                                           {fSerial, fSerial},
+                                                           {fCount, fCount},
+                                                           {fStation, fStation, true},
+                                                           {fTrafo, fTrafo, true}});
     if (!data_.linkFile())
         data_.setLinkFile(&links_);
 }

@@ -37,6 +37,12 @@ struct AppContext;
 #include <optional>
 #include <vector>
 
+// The columns of IndexStore::gridModel().
+enum IndexGridColumn { GridIdentification, GridSerial, GridCount, GridStation, GridTrafo, GridColumnCount };
+// The sizes of the calculated columns, in characters.
+inline constexpr int kGridStationSize = 20;
+inline constexpr int kGridTrafoSize = 8;
+
 // What the main window shows of the index.
 class IndexView {
 public:
@@ -95,7 +101,9 @@ public:
     // Called when ChooseDataFile accepted a file, to record it in the configuration.
     std::function<void()> onDataFileChosen;
 
-    // The grid's model: Identifikace, VcOXA, Celkem.
+    // The grid's model: Identifikace, VcOXA, Celkem, then the calculated Stanice and Trafo
+    // (IndexGridColumn). The table's calculated-fields handler leaves them empty; the main
+    // window's "Napln" fills them from the register until the rows are read again.
     platform::TableModel& gridModel() { return *model_; }
     platform::Table& indexTable() { return index1_; }
     // Column titles from texts 308, 309, 310.

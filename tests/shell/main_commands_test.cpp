@@ -4,9 +4,11 @@
 
 #include "core/app_context.h"
 #include "core/configuration.h"
+#include "platform/printer.h"
 #include "shell/password_dialog.h"
 #include "store/spojsoub_window.h"
 #include "store/data_file.h"
+#include "store/ident_register.h"
 #include "store/index_store.h"
 #include "store/link_file.h"
 #include "store/store_fixtures.h"
@@ -24,6 +26,7 @@
 #include <QTimer>
 
 using namespace platform;
+using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
@@ -403,6 +406,124 @@ TEST_F(MarkedRecordsTest, TheAppendWindowAppendsAndTheClosingRebuildsTheIndex)
     EXPECT_EQ(ctx.linkFile->EntryCount, 7);
     EXPECT_EQ(ctx.indexStore->IndexTotal, 7);
     EXPECT_EQ(w->Label2->text(), "T330 7");
+}
+
+// Panel1's buttons in the service mode, over the data file above and a register.
+class PanelButtonsTest : public MarkedRecordsTest {
+protected:
+    PanelButtonsTest()
+    {
+        EXPECT_TRUE(reg.OpenRegisterTable());
+        testsupport::runSql(reg.registerPath(),
+                            {QString::fromUtf8("INSERT INTO ident VALUES (1000, 'A', '2001-02-03', 'NE', 'TS ŽILINA', '400', "
+                                               "NULL, NULL)")});
+        ctx.identRegister = &reg;
+        ctx.services.showRegisterEntryOfSerial = [this](std::uint32_t serial) {
+            calls << QStringLiteral("register entry %1").arg(serial);
+            return serial == 1000;
+        };
+        ctx.serviceMode = 1;
+        w->ApplyServiceMode();
+        QCoreApplication::processEvents();
+        dialogs.clear();
+    }
+    ~PanelButtonsTest() override
+    {
+        setPrintToPdf({});
+        setPrintedLineObserver({});
+    }
+
+    QString current() { return ctx.indexStore->indexTable().stringValue("Identifikace"); }
+    QString cell(int row, int column)
+    {
+        const QAbstractItemModel* m = w->DBGrid1->model();
+        return m->data(m->index(row, column)).toString();
+    }
+
+    IdentRegister reg{tmp.folder()};
+};
+
+TEST_F(PanelButtonsTest, EachButtonDoesItsCommand)
+{
+    QPushButton* const buttons[] = {w->SpeedButton1, w->SpeedButton2, w->SpeedButton3, w->SpeedButton4,
+                                    w->SpeedButton5, w->SpeedButton6, w->SpeedButton7};
+    for (QPushButton* b : buttons)
+        EXPECT_TRUE(b->isVisibleTo(w.get())) << b->objectName().toStdString(); // "Napln" too
+    EXPECT_EQ(w->SpeedButton1->text(), "Najit v.c.");
+    EXPECT_EQ(w->SpeedButton7->text(), "File");
+
+    // "Najit v.c.": the row of serial 1001.
+    dialogs.answerInput(QStringLiteral("1001"));
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(current(), "B");
+    EXPECT_EQ(w->DBGrid1->currentIndex().row(), 1);
+    EXPECT_FALSE(w->DBGrid1->isHidden());
+    EXPECT_TRUE(w->Label5->isHidden());
+    dialogs.answerInput(QStringLiteral("x"));
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages(), QStringList{"T529"});
+
+    // "Stanice" and "Trafo" show and hide their columns, also across a new reading of the rows.
+    EXPECT_TRUE(w->DBGrid1->isColumnHidden(GridStation));
+    QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+    EXPECT_FALSE(w->DBGrid1->isColumnHidden(GridStation));
+    EXPECT_TRUE(w->DBGrid1->isColumnHidden(GridTrafo));
+    ctx.indexStore->gridModel().refresh();
+    EXPECT_FALSE(w->DBGrid1->isColumnHidden(GridStation));
+    EXPECT_TRUE(w->DBGrid1->isColumnHidden(GridTrafo));
+    QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+    QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+    EXPECT_TRUE(w->DBGrid1->isColumnHidden(GridTrafo));
+
+    // "Napln": station and rating of the register's valid entry.
+    QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+    EXPECT_EQ(cell(0, GridStation), QString::fromUtf8("TS ŽILINA"));
+    EXPECT_EQ(cell(0, GridTrafo), "400");
+    EXPECT_EQ(cell(1, GridStation), "");
+
+    // "Tisk": the shown columns (Stanice, not Trafo), a line per row.
+    QStringList printed;
+    setPrintedLineObserver([&](const QString& text, bool) { printed << text; });
+    setPrintToPdf(tmp.file("list.pdf"));
+    QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+    ASSERT_EQ(printed.size(), 4);
+    EXPECT_EQ(printed[0], QStringLiteral("T308                 T309        T310        Stanice             "));
+    EXPECT_EQ(printed[1], QString::fromUtf8("A                    1000        2           TS ŽILINA           "));
+
+    // "File": the same columns, into the chosen file.
+    const QString path = tmp.file("list.txt");
+    dialogs.clear();
+    dialogs.answerFile(path);
+    QTest::mouseClick(w->SpeedButton7, Qt::LeftButton);
+    EXPECT_EQ(readFile(path), QByteArray("Identifikace;VcOXA;Celkem;Stanice;\r\nA;1000;2;TS \x8EILINA;\r\nB;1001;1;;\r\n"
+                                         "C;1002;1;;\r\n"));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    // "Editace": the register's entry of the selected row's serial, or the message without one.
+    calls.clear();
+    w->DBGrid1->selectRow(0); // the user picks "A"
+    ASSERT_EQ(current(), "A");
+    QTest::mouseClick(w->SpeedButton6, Qt::LeftButton);
+    ASSERT_TRUE(ctx.indexStore->indexTable().findKey({QStringLiteral("C")}));
+    QTest::mouseClick(w->SpeedButton6, Qt::LeftButton);
+    EXPECT_EQ(calls, (QStringList{"register entry 1000", "register entry 1002"}));
+    EXPECT_EQ(dialogs.messages(), QStringList{"T5271002 nenalezeno v identifikacich !\n"
+                                              "Pouzijte menu DATABAZE-IDENTIFIKACE pro zadani nove identifikace."});
+    EXPECT_TRUE(dialogs.unexpected().isEmpty());
+}
+
+TEST_F(PanelButtonsTest, OutsideTheServiceModeThePanelIsHidden)
+{
+    // In the service mode the grid and its labels lie below the panel.
+    EXPECT_EQ(w->DBGrid1->y(), w->Panel1->height());
+    EXPECT_GE(w->Label1->y(), w->Panel1->height());
+    ctx.serviceMode = 0;
+    w->ApplyServiceMode();
+    EXPECT_EQ(w->DBGrid1->y(), 0);
+    EXPECT_LT(w->Label1->y(), w->Panel1->height());
+    EXPECT_TRUE(w->Panel1->isHidden());
+    EXPECT_FALSE(w->SpeedButton3->isVisibleTo(w->Panel1));
+    EXPECT_TRUE(w->SpeedButton1->isVisibleTo(w->Panel1));
 }
 
 } // namespace

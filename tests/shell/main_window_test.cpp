@@ -204,10 +204,15 @@ TEST_F(MainWindowTest, CountsAndGridTitles)
 
     const QAbstractItemModel* grid = w->DBGrid1->model();
     ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->columnCount(), 3);
+    // The three fields, then the calculated Stanice and Trafo, hidden.
+    ASSERT_EQ(grid->columnCount(), 5);
     EXPECT_EQ(grid->headerData(0, Qt::Horizontal).toString(), "T308");
     EXPECT_EQ(grid->headerData(1, Qt::Horizontal).toString(), "T309");
     EXPECT_EQ(grid->headerData(2, Qt::Horizontal).toString(), "T310");
+    EXPECT_EQ(grid->headerData(3, Qt::Horizontal).toString(), "Stanice");
+    EXPECT_EQ(grid->headerData(4, Qt::Horizontal).toString(), "Trafo");
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(w->DBGrid1->isColumnHidden(c), c >= 3) << c;
 }
 
 TEST_F(MainWindowTest, ReloadAppliesTheOtherLanguage)

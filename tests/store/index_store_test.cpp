@@ -703,12 +703,20 @@ TEST_F(StoreTest, TheGridShowsTheIdentificationsAndFollowsFinds)
     store.ApplyTexts();
     QCoreApplication::processEvents();
     ASSERT_EQ(m.rowCount(), 2);
-    ASSERT_EQ(m.columnCount(), 3);
+    ASSERT_EQ(m.columnCount(), 5);
     EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("<308>"));
     EXPECT_EQ(m.headerData(2, Qt::Horizontal).toString(), QStringLiteral("<310>"));
     EXPECT_EQ(m.data(m.index(1, 0)).toString(), QStringLiteral("B"));
     EXPECT_EQ(m.data(m.index(1, 1)).toInt(), 2);
     EXPECT_EQ(m.data(m.index(1, 2)).toInt(), 2);
+    // The calculated columns: empty, and filled only where the caller sets them.
+    EXPECT_EQ(m.data(m.index(1, GridStation)).toString(), QString());
+    EXPECT_EQ(m.data(m.index(1, GridTrafo)).toString(), QString());
+    EXPECT_TRUE(m.setCalculatedValue(1, GridTrafo, QStringLiteral("400")));
+    EXPECT_FALSE(m.setCalculatedValue(1, GridCount, 7));
+    EXPECT_FALSE(m.setCalculatedValue(2, GridTrafo, QStringLiteral("400")));
+    EXPECT_EQ(m.data(m.index(1, GridTrafo)).toString(), QStringLiteral("400"));
+    EXPECT_EQ(m.data(m.index(1, GridCount)).toInt(), 2);
     EXPECT_EQ(sel.currentIndex().row(), 0); // the first row after opening
 
     // A store finds its row: the grid's current row is the stored identification.
@@ -716,6 +724,7 @@ TEST_F(StoreTest, TheGridShowsTheIdentificationsAndFollowsFinds)
     QCoreApplication::processEvents();
     EXPECT_EQ(sel.currentIndex().row(), 1);
     EXPECT_EQ(m.data(m.index(1, 2)).toInt(), 3);
+    EXPECT_EQ(m.data(m.index(1, GridTrafo)).toString(), QString()); // read again: empty
 
     // The user picks a row: the loaders read that identification.
     sel.setCurrentIndex(m.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
