@@ -32,6 +32,7 @@ class Tcekat01;
 class Tsdruzeni01;
 class Tsdruzvyb1;
 class Tvisual1;
+class Tvisual2;
 
 struct AppWindows {
     THlavni* Hlavni = nullptr;
@@ -46,6 +47,9 @@ struct AppWindows {
     Tsdruzeni01* sdruzeni01 = nullptr;
     Tsdruzvyb1* sdruzvyb1 = nullptr;
     Tvisual1* visual1 = nullptr;
+    // The station evaluation window created last; a window made per use that frees itself
+    // when closed (several may be open).
+    QPointer<Tvisual2> visual2;
 };
 
 // What one part of the program does for another, plugged in by the part that owns it

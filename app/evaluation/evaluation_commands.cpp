@@ -81,7 +81,7 @@ double ReferenceCurrentFromText(const QString& text)
 int PrintScale(int pw, int ph) { return std::max(1, std::min(pw / PrintLayoutWidth, ph / PrintLayoutWidth)); }
 
 PrintedPage PrintEvaluationPage(QPainter& painter, int pw, int ph, const EvaluationView& view, const EvaluationTexts& texts,
-                                const QString footer[3], const EvaluationLook& look)
+                                const QString footer[3], const EvaluationLook& look, int footerPixels)
 {
     PrintedPage page;
     page.q = PrintScale(pw, ph);
@@ -98,7 +98,7 @@ PrintedPage PrintEvaluationPage(QPainter& painter, int pw, int ph, const Evaluat
 
     // The footer in device pixels, black on the white page.
     QFont font(EvaluationFontFamily());
-    font.setPixelSize(FooterFontPixels(q));
+    font.setPixelSize(footerPixels > 0 ? footerPixels : FooterFontPixels(q));
     painter.setFont(font);
     painter.setPen(QColor(Qt::black));
     const QFontMetrics fm = painter.fontMetrics();

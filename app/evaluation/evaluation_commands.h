@@ -53,9 +53,11 @@ inline int FooterFontPixels(int q) { return 11 * q; }
 // One printed page on painter (a page of pw × ph device pixels): the page in the printer
 // layout, scaled by q, then the three footer lines at x = 60 q, y = 654 q, 674 q, 694 q in
 // device pixels. view.PrintingFlag must be 1. Returns q; painter gets its transform back.
+// footerPixels: the footer font's pixel height (0: FooterFontPixels(q)).
 struct PrintedPage {
     int q = 1;
     BoxRectArray BoxRects{};
 };
 PrintedPage PrintEvaluationPage(QPainter& painter, int pageWidth, int pageHeight, const EvaluationView& view,
-                                const EvaluationTexts& texts, const QString footer[3], const EvaluationLook& look = {});
+                                const EvaluationTexts& texts, const QString footer[3], const EvaluationLook& look = {},
+                                int footerPixels = 0);

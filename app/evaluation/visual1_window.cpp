@@ -74,7 +74,7 @@ constexpr const char* kRecordItems[] = {"OZNACITZAZNAM1", "ZRUSITOZNACENI1", "VY
 
 class PagePrintTarget : public EvaluationPrintTarget {
 public:
-    PagePrintTarget() : printer_(QStringLiteral("OXA1 evaluation")) {}
+    explicit PagePrintTarget(const QString& documentName) : printer_(documentName) {}
     bool begin() override { return printer_.begin(); }
     QPainter& painter() override { return printer_.painter(); }
     int pageWidth() const override { return printer_.pageWidth(); }
@@ -87,6 +87,11 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<EvaluationPrintTarget> MakePagePrintTarget(const QString& documentName)
+{
+    return std::make_unique<PagePrintTarget>(documentName);
+}
 
 // The drawing area: shows the window's canvas; a paint of the window repaints the page
 // first (the record buffer may hold another record since), except after a redraw of the
@@ -515,7 +520,7 @@ void Tvisual1::TISK1Click()
         } printing(*this);
 
         std::unique_ptr<EvaluationPrintTarget> target =
-            printTargetFactory_ ? printTargetFactory_() : std::make_unique<PagePrintTarget>();
+            printTargetFactory_ ? printTargetFactory_() : MakePagePrintTarget(QStringLiteral("OXA1 evaluation"));
         if (!target->begin()) {
             error = target->errorText();
         } else {

@@ -34,6 +34,9 @@ public:
     virtual QString errorText() const = 0;
 };
 
+// The printer as a page target.
+std::unique_ptr<EvaluationPrintTarget> MakePagePrintTarget(const QString& documentName);
+
 class Tvisual1 : public QMainWindow {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "stations/sdruzeni01_window.h"
 
+#include "stations/visual2_window.h"
+
 #include "core/app_context.h"
 #include "core/configuration.h"
 #include "core/message_box.h"
@@ -207,6 +209,13 @@ void Tsdruzeni01::showChosen()
     Label2->setText(QString::number(rules_.ChosenStationCount()));
 }
 
+QString Tsdruzeni01::gridText(int row, int column) const
+{
+    if (row < 0 || row >= rules_.gridRowCount())
+        return {};
+    return rules_.gridRow(row)[std::size_t(column)];
+}
+
 int Tsdruzeni01::SelectedChosenRow() const
 {
     const int r = StringGrid1->currentRow();
@@ -261,7 +270,7 @@ void Tsdruzeni01::RunAnalysis(const AnalysisItem& item)
         break;
     }
     if (item.kind < 0) {
-        platform::logLine(QStringLiteral("The station evaluation window is not part of this build"));
+        OpenStationEvaluation();
         return;
     }
     if (item.kind == 7) {
@@ -277,4 +286,39 @@ void Tsdruzeni01::RunAnalysis(const AnalysisItem& item)
         ctx_.services.runStationReport(item.kind, item.preDialog);
     else
         platform::logLine(QStringLiteral("The station reports are not part of this build (kind %1)").arg(item.kind));
+}
+
+Tvisual2* Tsdruzeni01::OpenStationEvaluation()
+{
+    StationSources sources;
+    sources.data = ctx_.dataFile;
+    sources.index = [this]() -> platform::Table* {
+        if (!ctx_.dataFile || !ctx_.dataFile->IsOpen || !ctx_.indexStore)
+            return nullptr;
+        return &ctx_.indexStore->indexTable();
+    };
+    sources.chosenCount = [this] { return ChosenStationCount(); };
+    sources.chosenIdentification = [this](int row) { return ChosenIdentification(row); };
+    sources.warn = warning;
+    auto* w = new Tvisual2(ctx_, this, std::move(sources));
+    ctx_.windows.visual2 = w;
+    w->InitStationEvaluationWindow();
+    w->browse.StationGridRow = std::uint16_t(SelectedChosenRow());
+    w->LoadStationRecord();
+    w->UpdateStationEvaluationMenu();
+    if (w->ShownRecord()) {
+        const int status = ctx_.dataFile ? ctx_.dataFile->Status : 0;
+        if (status != 0 && status != dfEmpty) {
+            ShowMessageBox(QString::fromLatin1(kStationShowError), platform::mkError, platform::mbOK, 0);
+        } else {
+            w->show();
+            return w;
+        }
+    } else if (w->browse.lastLoad != StationLoad::NotFound) {
+        // A station that is not in the data file has had its warning already.
+        ShowMessageBox(QString::fromLatin1(kStationReadError), platform::mkError, platform::mbOK, 0);
+    }
+    // A window with nothing to show is not kept.
+    delete w;
+    return nullptr;
 }

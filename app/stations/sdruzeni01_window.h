@@ -15,6 +15,7 @@ class QMenu;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
+class Tvisual2;
 struct AppContext;
 
 class Tsdruzeni01 : public QDialog {
@@ -27,8 +28,9 @@ public:
     // The chosen stations as the reports and the station evaluation window read them:
     // ChosenStationCount and rows 1..n of the grid (identification, transformer power).
     int ChosenStationCount() const { return rules_.ChosenStationCount(); }
-    QString ChosenIdentification(int row) const { return rules_.gridRow(row)[0]; }
-    QString ChosenPower(int row) const { return rules_.gridRow(row)[1]; }
+    // A row beyond the grid reads as empty.
+    QString ChosenIdentification(int row) const { return gridText(row, 0); }
+    QString ChosenPower(int row) const { return gridText(row, 1); }
     int SelectedChosenRow() const;
 
     // Query3: the temperature table, opened by "Maxima teplotne" and read and closed by
@@ -45,6 +47,9 @@ public:
     void Button3Click();        // Soubory dat
     // An item of the analyses menu.
     void RunAnalysis(const AnalysisItem& item);
+    // Listovani: a new station evaluation window on the selected chosen station, shown
+    // when its record could be read; nullptr when it was not shown (it is freed then).
+    Tvisual2* OpenStationEvaluation();
 
     QComboBox* ComboBox1;
     QComboBox* ComboBox2;
@@ -66,6 +71,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    QString gridText(int row, int column) const;
     void showFound();
     void showChosen();
     void setAddEnabled(bool on);
