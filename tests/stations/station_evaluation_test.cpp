@@ -4,6 +4,7 @@
 #include "stations/station_evaluation.h"
 
 #include "evaluation/evaluation_canvas.h"
+#include "evaluation/evaluation_commands.h"
 #include "evaluation/evaluation_fixtures.h"
 
 #include "platform/dialogs.h"
@@ -316,6 +317,8 @@ TEST(StationPrinting, FooterLinesAndSize)
     EXPECT_EQ(f[2], QStringLiteral("Datum tisku : 03.01.2027"));
     EXPECT_EQ(StationFooterPixels(72), 30);
     EXPECT_EQ(StationFooterPixels(600), 250);
+    // The page is scaled by the layout's full width: a page 2000 wide gets 2, not 3.
+    EXPECT_EQ(PrintScale(2000, 3000), 2);
 }
 
 // --- stations and their records ----------------------------------------------------------
