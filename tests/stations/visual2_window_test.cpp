@@ -51,7 +51,10 @@ protected:
         ctx.linkFile = &links;
         ctx.indexStore = store.get();
         ctx.services.isDataFileOpen = [this] { return bool(file->IsOpen); };
-        ctx.services.refillMeasuredValuesTable = [this] { ++refills; };
+        ctx.services.refillMeasuredValuesTable = [this](DataRecord* r, bool station) {
+            if (station && r == &file->CurrentRecord)
+                ++refills;
+        };
         // Records 0 and 2 of station 7, record 1 of station 12; record i carries tag i.
         openDataFile(QStringLiteral("ST.DB1"), {{QStringLiteral("0007 T1 Čej")}, {QStringLiteral("0012 T2 ŠKO")},
                                                {QStringLiteral("0007 T1 Čej")}});
