@@ -3,16 +3,23 @@
 // Input: [flags][spring day][spring month][autumn day][autumn month][blocks: up to four
 // of 130 bytes; a short last one is filled with zeros].
 //   flags bit 0: the reader's image offset 32; bit 1: the read asks about missing years
-//   (answered No); bits 4..7: blocks left out (an incomplete image).
+//   (answered No); bit 2: decoded as the visualisation does (DecodeDeviceImage, nothing
+//   stored) instead of by the map and the corrections one after the other; bits 4..7:
+//   blocks left out (an incomplete image).
 // The time table has the input's change dates in every year. Every date-time of the
 // record is a calendar date-time or the devices' "no date", before and after the
 // corrections.
 #include "fuzz_support.h"
 
 #include "core/calendar.h"
+#include "core/app_context.h"
+#include "device/decode_device_image.h"
 #include "device/device_image.h"
 #include "device/fake_time_table.h"
 #include "device/read_time_corrections.h"
+#include "platform/clock.h"
+#include "store/data_file.h"
+#include "store/link_file.h"
 
 #include <cstring>
 
@@ -71,6 +78,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     devicetest::FakeTimeTable table;
     for (int y = 1980; y <= 2107; ++y)
         table.rows[y] = dates;
+
+    if (flags & 4) {
+        platform::FakeClock clock(QDateTime(QDate(2026, 10, 25), QTime(2, 30)));
+        platform::ScopedClock useClock(clock);
+        hakuj links;
+        dbfOXA file{&links};
+        AppContext ctx;
+        ctx.dataFile = &file;
+        ctx.linkFile = &links;
+        DecodeRequest rq;
+        rq.image = image;
+        rq.source = isVisualisation;
+        rq.imageOffset = (flags & 1) ? 32 : 0;
+        rq.serial = std::int32_t(flags) * 7 + 1;
+        Check(DecodeDeviceImage(ctx, table, rq) == DecodeOutcome::Shown, "the visualisation did not show the image");
+        Check(file.CurrentRecord.SerialNumber() == rq.serial, "the shown record has another serial number");
+        checkDates(file.CurrentRecord, "the visualisation shows a date-time that is none");
+        return 0;
+    }
 
     DataRecord record;
     record.setSerialNumber(std::int32_t(flags) * 7 + 1);

@@ -116,6 +116,7 @@ blocks = image_blocks()
 put("image", "complete.img", bytes([0, 30, 3, 26, 10]) + b"".join(blocks))
 put("image", "reader-offset.img", bytes([3, 29, 3, 25, 10]) + bytes(32) + b"".join(blocks)[:4 * 130 - 32])
 put("image", "bad-bcd.img", bytes([0, 30, 3, 26, 10]) + bytes([0, 0xFF, 0xAA, 0x9F, 0x10, 0x32, 0x13, 0x99]) + bytes(4 * 130 - 8))
+put("image", "visualisation.img", bytes([4, 30, 3, 26, 10]) + b"".join(blocks))
 put("image", "no-change-dates.img", bytes([2, 0, 0, 0, 0]) + b"".join(blocks))
 # Found earlier: an incomplete image (blocks missing) was read through missing blocks.
 put("image", "incomplete-two-blocks.img", bytes([0, 30, 3, 26, 10]) + b"".join(blocks[:2]))
