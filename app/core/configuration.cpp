@@ -4,9 +4,9 @@
 #include "platform/file_util.h"
 #include "platform/log.h"
 #include "platform/typed_file.h"
+#include "core/existing_path.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
-#include "store/file_names.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "platform/cp1250.h"
 #include "platform/dialogs.h"
 #include "platform/log.h"
+#include "core/existing_path.h"
 #include "core/message_box.h"
-#include "store/file_names.h"
 
 #include <QFile>
 

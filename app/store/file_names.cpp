@@ -1,8 +1,5 @@
 #include "store/file_names.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 QString DataFileBaseName(const QString& dataFileName)
 {
     const qsizetype dot = dataFileName.lastIndexOf(QLatin1Char('.'));
@@ -26,19 +23,6 @@ bool IsReservedTableName(const QString& indexTableName)
         if (base.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-QString ResolveExistingPath(const QString& folder, const QString& name)
-{
-    const QString exact = folder + name;
-    if (name.isEmpty() || QFileInfo::exists(exact))
-        return exact;
-    QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& n : names)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return folder + n;
-    return exact;
 }
 
 void SplitPath(const QString& path, QString& folder, QString& name)

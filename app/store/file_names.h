@@ -1,11 +1,14 @@
 #pragma once
-// The names of a data file's companions and how an existing file is found.
+// The names of a data file's companions; an existing one is found by ResolveExistingPath
+// (core/existing_path.h).
 //
 // Case rule: the program derives names with a fixed case (the link file "<base>.id1",
 // the index table "<base>.DB"), and creates files under exactly that name. When looking
 // for an existing data or link file whose derived name is missing, a file in the same
 // folder whose name differs only in letter case is used instead (data folders copied
 // from older installations hold "X.DB1" and "X.ID1" as well as "x.db1").
+#include "core/existing_path.h"
+
 #include <QString>
 
 // The file name without its last extension (the part before its last '.'), or the whole
@@ -27,11 +30,6 @@ bool NamesItsOwnCompanion(const QString& dataFileName);
 // register IDENT.DB, its backup identbak.db, the time table sprcas2, the temperature
 // table teploty), whatever the letter case.
 bool IsReservedTableName(const QString& indexTableName);
-
-// folder + name when that file exists or when no other file of the folder matches it;
-// otherwise the path of the folder's file whose name equals name ignoring case (the
-// first in sorted order).
-QString ResolveExistingPath(const QString& folder, const QString& name);
 
 // Splits a path into its folder (with its final '/') and its file name.
 void SplitPath(const QString& path, QString& folder, QString& name);
