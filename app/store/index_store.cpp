@@ -100,6 +100,8 @@ IndexStore::IndexStore(dbfOXA& data, hakuj& links) : data_(data), links_(links),
 
 IndexStore::~IndexStore()
 {
+    if (batch_)
+        EndBatch();
     if (pending_)
         data_.setAppendObserver(nullptr);
     model_.reset();
