@@ -56,6 +56,7 @@ QPrinter& sharedPrinter()
 
 void setPrintToPdf(const QString& path) { pdfPath() = path; }
 
+
 namespace {
 // Points the shared printer at the PDF or the chosen printer and begins painting on it.
 bool openPrinter(QPainter& painter, const QString& documentName, const QMarginsF& margins, QString& error)
@@ -69,7 +70,7 @@ bool openPrinter(QPainter& painter, const QString& documentName, const QMarginsF
         printer.setOutputFormat(QPrinter::NativeFormat);
         printer.setOutputFileName(QString());
         if (QPrinterInfo::availablePrinters().isEmpty()) {
-            error = QStringLiteral("No printer is installed.");
+            error = printerTexts().noPrinter;
             logLine(QStringLiteral("Printing %1: %2").arg(documentName, error));
             return false;
         }
@@ -77,8 +78,8 @@ bool openPrinter(QPainter& painter, const QString& documentName, const QMarginsF
     printer.setDocName(documentName);
     printer.setPageMargins(margins, QPageLayout::Millimeter);
     if (!painter.begin(&printer)) {
-        error = pdf.isEmpty() ? QStringLiteral("The printer %1 cannot print.").arg(printer.printerName())
-                              : QStringLiteral("The file %1 cannot be written.").arg(pdf);
+        error = pdf.isEmpty() ? printerTexts().cannotPrint.arg(printer.printerName())
+                              : printerTexts().cannotWriteFile.arg(pdf);
         logLine(QStringLiteral("Printing %1: %2").arg(documentName, error));
         return false;
     }
@@ -173,7 +174,7 @@ bool TextPrinter::drawRuns(const TextLine& runs)
     if (s_->y + s_->lineHeight > s_->pageBottom) {
         if (!printer.newPage()) {
             s_->failed = true;
-            error_ = QStringLiteral("The printer refused a new page.");
+            error_ = printerTexts().newPageRefused;
             logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
             return false;
         }
@@ -195,7 +196,7 @@ bool TextPrinter::end()
         return false;
     s_->open = false;
     if (!s_->painter.end()) {
-        error_ = QStringLiteral("The pages could not be finished.");
+        error_ = printerTexts().pagesNotFinished;
         logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
         return false;
     }
@@ -235,7 +236,7 @@ bool PagePrinter::newPage()
     if (!s_->open)
         return false;
     if (!sharedPrinter().newPage()) {
-        error_ = QStringLiteral("The printer refused a new page.");
+        error_ = printerTexts().newPageRefused;
         logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
         return false;
     }
@@ -248,7 +249,7 @@ bool PagePrinter::end()
         return false;
     s_->open = false;
     if (!s_->painter.end()) {
-        error_ = QStringLiteral("The pages could not be finished.");
+        error_ = printerTexts().pagesNotFinished;
         logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
         return false;
     }

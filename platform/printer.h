@@ -5,6 +5,8 @@
 // Pages go to the printer the user chose (the printer set-up of the main window changes
 // sharedPrinter()), or into a PDF file when one is named: setPrintToPdf, or the
 // environment variable OXA_PRINT_PDF for a program that is to print without a printer.
+#include "platform/printer_texts.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -21,6 +23,7 @@ QPrinter& sharedPrinter();
 // Prints into the PDF file at path from now on; an empty path returns to the printer.
 void setPrintToPdf(const QString& path);
 inline constexpr char kPrintPdfVariable[] = "OXA_PRINT_PDF";
+
 
 // A piece of a printed line in the printer's one fixed-pitch face, bold or normal; a
 // line is its runs in order (none: an empty line). Every character takes one column

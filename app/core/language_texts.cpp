@@ -4,6 +4,7 @@
 #include "platform/cp1250.h"
 #include "platform/dialogs.h"
 #include "platform/log.h"
+#include "platform/printer_texts.h"
 #include "core/existing_path.h"
 #include "core/message_box.h"
 
@@ -119,6 +120,27 @@ void warnWhenShort(int language)
                    platform::mkWarning, platform::mbOK);
 }
 
+// The platform's own texts in the loaded language (a text that is missing keeps the
+// English default; one that lost its placeholder gets the name after it).
+void applyPlatformTexts()
+{
+    const LanguageTexts& t = languageTexts();
+    const auto take = [&t](int n, QString& into, bool withName) {
+        if (!t.Has(n) || t.Text(n).isEmpty())
+            return;
+        into = t.Text(n);
+        if (withName && !into.contains(QLatin1String("%1")))
+            into += QStringLiteral(" %1");
+    };
+    platform::PrinterTexts p;
+    take(60, p.noPrinter, false);
+    take(61, p.cannotPrint, true);
+    take(62, p.cannotWriteFile, true);
+    take(63, p.newPageRefused, false);
+    take(64, p.pagesNotFinished, false);
+    platform::setPrinterTexts(p);
+}
+
 } // namespace
 
 LanguageLoad LoadLanguageTexts(const QString& programFolder, int language)
@@ -129,6 +151,7 @@ LanguageLoad LoadLanguageTexts(const QString& programFolder, int language)
     if (language == 2 && !hasCroatianMarker())
         return refuseUnfit(language);
     warnWhenShort(language);
+    applyPlatformTexts();
     return LanguageLoad::Loaded;
 }
 
@@ -142,5 +165,6 @@ LanguageLoad ReloadLanguageTextsFromFile(const QString& programFolder, int langu
     if (configuredLanguage == 2 && !hasCroatianMarker())
         return refuseUnfit(language);
     warnWhenShort(language);
+    applyPlatformTexts();
     return LanguageLoad::Loaded;
 }

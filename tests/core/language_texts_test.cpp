@@ -1,6 +1,7 @@
 #include "core/language_texts.h"
 
 #include "lang/croatian_marker.h"
+#include "platform/printer_texts.h"
 #include "support/shell_fixtures.h"
 
 using namespace platform;
@@ -125,6 +126,31 @@ TEST_F(LanguageTextsTest, Reload)
     writeLanguage(2, croatian(kLanguageTextCount, "pogresno"));
     EXPECT_EQ(ReloadLanguageTextsFromFile(tmp.folder(), 2, 2), LanguageLoad::Unfit);
     EXPECT_EQ(dialogs.messages(), QStringList({"Chyba v souboru !\nError in file !\ntavracr.txz"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LanguageTextsTest, ThePrintersFailuresFollowTheLoadedLanguage)
+{
+    QStringList lines = numberedTexts(kLanguageTextCount);
+    lines[60] = QString::fromUtf8("Není nainstalována žádná tiskárna.");
+    lines[62] = QString::fromUtf8("Soubor %1 nelze zapsat.");
+    lines[63] = QString(); // missing: the English text stays
+    writeLanguage(0, lines);
+    lines[62] = QStringLiteral("Cannot write"); // a text that lost its placeholder
+    writeLanguage(1, lines);
+
+    ASSERT_EQ(LoadLanguageTexts(tmp.folder(), 0), LanguageLoad::Loaded);
+    const platform::PrinterTexts& t = platform::printerTexts();
+    EXPECT_EQ(t.noPrinter, QString::fromUtf8("Není nainstalována žádná tiskárna."));
+    EXPECT_EQ(t.cannotWriteFile, QString::fromUtf8("Soubor %1 nelze zapsat."));
+    EXPECT_EQ(t.newPageRefused, platform::PrinterTexts{}.newPageRefused);
+    EXPECT_EQ(t.pagesNotFinished, lines[64]);
+    ASSERT_EQ(ReloadLanguageTextsFromFile(tmp.folder(), 1, 1), LanguageLoad::Loaded);
+    EXPECT_EQ(t.cannotWriteFile, QStringLiteral("Cannot write %1"));
+    platform::setPrinterTexts({});
 }
 
 } // namespace
