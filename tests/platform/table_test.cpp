@@ -429,6 +429,25 @@ TEST_F(TableTest, TransactionsKeepAllOrNothing)
     EXPECT_EQ(walk(), (std::vector<std::string>{"1/A", "4/D"}));
 }
 
+TEST_F(TableTest, APartOfATransactionIsUndoneAlone)
+{
+    EXPECT_FALSE(table.savepoint("part")); // only inside a transaction
+    ASSERT_TRUE(table.transaction());
+    put({1, "A", d1});
+    ASSERT_TRUE(table.savepoint("part"));
+    put({2, "B", d1});
+    ASSERT_TRUE(table.rollbackToSavepoint("part"));
+    EXPECT_EQ(table.rowCount(), 1);
+    ASSERT_TRUE(table.savepoint("part"));
+    put({3, "C", d1});
+    ASSERT_TRUE(table.releaseSavepoint("part"));
+    EXPECT_TRUE(table.inTransaction());
+    ASSERT_TRUE(table.commit());
+    table.close();
+    ASSERT_TRUE(table.open());
+    EXPECT_EQ(walk(), (std::vector<std::string>{"1/A", "3/C"}));
+}
+
 TEST_F(TableTest, EmptyCopyAndDelete)
 {
     put({1, "A", d1});

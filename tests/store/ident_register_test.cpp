@@ -795,3 +795,38 @@ TEST_F(RegisterTest, WithoutAWindowTheAskFallsBackToCancel)
 }
 
 } // namespace
+
+namespace {
+
+// Grouped changes each succeed alone but reach the disk together: another user of the
+// register file sees none of them before the group is committed.
+TEST_F(RegisterTest, GroupedChangesReachTheFileTogether)
+{
+    seed({{5, "OLD", QDate(1999, 1, 1), true}});
+    auto validElsewhere = [&](std::int32_t serial) {
+        IdentRegister other(tmp.folder());
+        if (!other.OpenRegisterTable())
+            return q("unreadable");
+        const QString t = other.RegisterLookupSerial(serial, true);
+        return other.RegisterLookupState == 1 ? q("-") : t;
+    };
+    reg.BeginChangeGroup();
+    ASSERT_TRUE(reg.inChangeGroup());
+    reg.RegisterLookupSerial(8, true);
+    ASSERT_TRUE(reg.RegisterInsertIdentification(q("NEW"), 8));
+    reg.RegisterLookupSerial(5, true);
+    ASSERT_TRUE(reg.RegisterReplaceIdentification(q("RENAMED"), 5));
+    // Within the group the register sees its own changes...
+    EXPECT_EQ(reg.RegisterLookupSerial(8, true), q("NEW"));
+    EXPECT_EQ(reg.RegisterLookupSerial(5, true), q("RENAMED"));
+    // ...the file does not hold them yet.
+    EXPECT_EQ(validElsewhere(8), q("-"));
+    EXPECT_EQ(validElsewhere(5), q("OLD"));
+    ASSERT_TRUE(reg.CommitChangeGroup());
+    EXPECT_FALSE(reg.inChangeGroup());
+    EXPECT_EQ(validElsewhere(8), q("NEW"));
+    EXPECT_EQ(validElsewhere(5), q("RENAMED"));
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(q(" | ")).toStdString();
+}
+
+} // namespace
