@@ -3,6 +3,7 @@
 // records and stations, TABULKA, printing and two windows at once.
 #include "core/app_context.h"
 #include "core/configuration.h"
+#include "evaluation/zvk1_window.h"
 #include "evaluation/evaluation_fixtures.h"
 #include "instalac_fixture.h"
 #include "platform/clipboard.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -316,6 +318,21 @@ TEST_F(StationWindowTest, ActivationAndTheClipboard)
     QApplication::sendEvent(w, &activate);
     EXPECT_EQ(refills, before + 1);
     EXPECT_GT(w->PaintCount, paints);
+
+    // PREVODY CASU lists the station's record; PREVOD DO TVARU TXT converts it (selection 3).
+    QWidget* flagsOwner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (ZVK1) {
+            flagsOwner = ZVK1->parentWidget();
+            ZVK1->close();
+        }
+    });
+    trigger(w, "ZVKVeliciny1");
+    EXPECT_EQ(flagsOwner, w);
+    int conversions = 0;
+    ctx.services.convertShownRecordToText = [&] { ++conversions; };
+    trigger(w, "PREVODDOTVARUTXT1");
+    EXPECT_EQ(conversions, 1);
 
     std::vector<QImage> images;
     const auto old = platform::setClipboardImageSink([&](const QImage& i) { images.push_back(i); });
