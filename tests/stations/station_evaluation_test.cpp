@@ -218,9 +218,11 @@ TEST_F(StationPage, EachPhaseDiagramHasItsOwnScale)
     EXPECT_GT(tallestBar(c, boxes[11]), 0);
     EXPECT_EQ(tallestBar(c, boxes[11]), tallestBar(c, boxes[10]));
     // Hour labels in size 6.
-    for (const Op* op : inBox(c, boxes[10], Op::Text))
-        if (op->text == QLatin1String("12"))
+    for (const Op* op : inBox(c, boxes[10], Op::Text)) {
+        if (op->text == QLatin1String("12")) {
             EXPECT_EQ(op->state.fontSize, 6);
+        }
+    }
 }
 
 TEST_F(StationPage, TitlesOfTheSumDiagrams)
