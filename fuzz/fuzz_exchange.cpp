@@ -3,10 +3,12 @@
 // Input: [what][segments: [when][n][n bytes]...]. A segment's bytes arrive (when & 127)
 // * 20 ms after the PC's next write, or, with bit 7 of when, after that same write as the
 // segment before (so that an answer byte and a late frame can follow one write).
-//   what % 8: 0..5 one ExchangeFrame of the kind FrameWithData, FrameWithAnswer, SendOnly,
-//     FrameAnyAnswer, AckNextFrame, FrameWithDataSlow; 6 and 7 the memory-image read (its
-//     four frames).
-//   what bit 3: the writes never leave the transmit queue; bit 4: a line error shows
+//   what & 15: 0..5 one ExchangeFrame of the kind FrameWithData, FrameWithAnswer,
+//     SendOnly, FrameAnyAnswer, AckNextFrame, FrameWithDataSlow; 6 and 7 the memory-image
+//     read (its four frames); 8..13 the commands that read the device's answers (identify,
+//     clock, parameter words, diagram date, primary current, control measurement); 14 the
+//     portable reader's block 1 and its next three frames, 15 its block 2.
+//   what bit 4: the writes never leave the transmit queue; bit 5: a line error shows
 //     after the first read.
 // An accepted frame is whole, its sum right and nothing of an earlier frame is left
 // behind it; the image read takes only frames of an image frame's length.
@@ -96,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     clock.setAutoStep(1);
     platform::ScopedClock useClock(clock);
     device = std::make_shared<ScriptedDevice>();
-    device->drains = !(what & 0x08);
-    if (what & 0x10)
+    device->drains = !(what & 0x10);
+    if (what & 0x20)
         device->errorAfterReads = 1;
     device->onWrite = [&perWrite](ScriptedDevice& d, int n) {
         if (std::size_t(n) <= perWrite.size())
@@ -105,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 d.queueAfter(s.delayMs, s.bytes);
     };
 
-    const int op = what % 8;
+    const int op = what & 15;
     if (op < 6) {
         static const int kinds[] = {FrameWithData, FrameWithAnswer, SendOnly, FrameAnyAnswer, AckNextFrame,
                                     FrameWithDataSlow};
@@ -119,6 +121,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fprintf(stderr, "exchange of kind %d: result %d\n", kinds[op], result);
         checkExchange(kinds[op], result, frame);
         CloseSerialPort(port);
+    } else if (op >= 8) {
+        ovlcom1 link;
+        Check(OpenSerialPort(link.PortId, 1, LinkBaudRate), "the scripted port did not open");
+        QString text;
+        switch (op) {
+        case 8: link.Identify(); text = link.DeviceName; break;
+        case 9: text = link.ReadClock(); break;
+        case 10: text = link.ReadParameterWords(); break;
+        case 11: text = link.ReadDiagramDate(); break;
+        case 12: text = link.ReadPrimaryCurrent() ? QStringLiteral("read") : QStringLiteral("failed"); break;
+        case 13: text = link.ControlMeasurement(); break;
+        case 14:
+            if (link.SelectReaderBlock(true))
+                for (int i = 0; i < 3 && link.ReadNextFrame(); ++i) {
+                }
+            break;
+        case 15: link.SelectReaderBlock(false); break;
+        }
+        if (fuzzsupport::Logging())
+            std::fprintf(stderr, "command %d: \"%s\", last result %d\n", op, qPrintable(text), link.LastResult);
+        CloseSerialPort(link.PortId);
     } else {
         ovlcom1 link;
         Check(OpenSerialPort(link.PortId, 1, LinkBaudRate), "the scripted port did not open");
