@@ -8,11 +8,16 @@
 //     input's link file is put in place and the data file opened again: when the counts
 //     agree the damaged chains are used as they are; walking every chain both ways ends.
 //   mode bit 1: one more record (the data file's first, or an empty one) is stored.
-// The data file's records are never changed by opening: its bytes stay the input's (with
-// the stored record after them).
+//   mode bit 2: the link-file part is instead the journal of a rename that a killed
+//     program left: its whole 50-byte entries, framed as the program writes them (with
+//     bit 3, the bytes as they are: mostly no whole journal). There is no link file then.
+// The data file's records are never changed by opening, but for the identifications a
+// rename journal names: its bytes stay the input's (with the stored record after them),
+// and the journal is gone afterwards.
 #include "fuzz_support.h"
 
 #include "store/data_file.h"
+#include "store/identification_rename.h"
 #include "store/index_store.h"
 #include "store/link_file.h"
 
@@ -34,6 +39,43 @@ std::vector<LinkEntry> readLinks(const QString& path)
     for (qsizetype at = 0; at + 13 <= b.size(); at += 13)
         entries.push_back(LinkEntry::fromBytes(reinterpret_cast<const std::uint8_t*>(b.constData() + at)));
     return entries;
+}
+
+std::uint64_t fnv1a(const QByteArray& b)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : b) {
+        h ^= std::uint8_t(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// A rename journal with the whole entries of body: magic, count, entries, checksum.
+QByteArray framedJournal(const QByteArray& body)
+{
+    constexpr qsizetype entrySize = 4 + 4 + 2 * 21;
+    const qsizetype count = body.size() / entrySize;
+    QByteArray b("OXAREN01");
+    for (int i = 0; i < 4; ++i)
+        b.append(char((std::uint32_t(count) >> (8 * i)) & 0xFF));
+    b.append(body.left(count * entrySize));
+    const std::uint64_t sum = fnv1a(b);
+    for (int i = 0; i < 8; ++i)
+        b.append(char((sum >> (8 * i)) & 0xFF));
+    return b;
+}
+
+// The data file as it was, but perhaps for the identification fields (the length byte and
+// 20 characters at the start of each record).
+bool sameButIdentifications(const QByteArray& before, const QByteArray& after)
+{
+    if (before.size() != after.size())
+        return false;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (i % qsizetype(DataRecordSize) > 20 && before[i] != after[i])
+            return false;
+    return true;
 }
 
 // Every record in exactly one chain, chains ascending and doubly linked, the rows'
@@ -109,7 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::size_t n = (std::size_t(bytes[1]) | std::size_t(bytes[2]) << 8) % (rest + 1);
     const QByteArray dataBytes(reinterpret_cast<const char*>(bytes + 3), qsizetype(n));
     const QByteArray linkBytes(reinterpret_cast<const char*>(bytes + 3 + n), qsizetype(rest - n));
-    const bool reuseLinks = mode & 1;
+    const bool journal = mode & 4;
+    const bool reuseLinks = (mode & 1) && !journal;
     const bool storeOne = mode & 2;
     const bool whole = dataBytes.size() % qsizetype(DataRecordSize) == 0;
 
@@ -117,7 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const QString dataPath = folder.file(kDataName);
     const QString linkPath = folder.file(kLinkName);
     fuzzsupport::WriteFile(dataPath, dataBytes);
-    if (!reuseLinks)
+    const QString journalPath = RenameJournalPath(dataPath);
+    if (journal)
+        fuzzsupport::WriteFile(journalPath, (mode & 8) ? linkBytes : framedJournal(linkBytes));
+    else if (!reuseLinks)
         fuzzsupport::WriteFile(linkPath, linkBytes);
 
     hakuj links;
@@ -139,7 +185,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     } else if (opened) {
         checkRebuilt(store, data, links);
     }
-    Check(fuzzsupport::ReadFile(dataPath) == dataBytes, "opening changed the data file");
+    if (journal && opened) {
+        Check(sameButIdentifications(dataBytes, fuzzsupport::ReadFile(dataPath)),
+              "finishing a rename changed more than identifications");
+        Check(!QFileInfo::exists(journalPath), "the rename journal is left after the opening");
+    } else {
+        Check(fuzzsupport::ReadFile(dataPath) == dataBytes, "opening changed the data file");
+    }
 
     if (opened && storeOne) {
         DataRecord record;
@@ -153,7 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             data.Append();
             Check(data.Status == 0, "a record could not be appended");
             const QByteArray after = fuzzsupport::ReadFile(dataPath);
-            Check(after.size() == dataBytes.size() + qsizetype(DataRecordSize) && after.startsWith(dataBytes)
+            const QByteArray before = after.left(dataBytes.size());
+            Check(after.size() == dataBytes.size() + qsizetype(DataRecordSize)
+                      && (journal ? sameButIdentifications(dataBytes, before) : before == dataBytes)
                       && after.mid(dataBytes.size()) == QByteArray(reinterpret_cast<const char*>(record.data()),
                                                                    qsizetype(DataRecordSize)),
                   "storing a record changed more than the end of the data file");

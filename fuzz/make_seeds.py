@@ -88,6 +88,24 @@ put("datafile", "three-records-store.bin", datafile(3, recs, good_links))
 put("datafile", "looping-links.bin", datafile(1, recs, link(0, 2, 1000) + link(1, 1, 2000) + link(0, 0, 1000, 1)))
 put("datafile", "far-links.bin", datafile(3, recs, link(0x7FFFFFFF, -5, 1) + link(-2, 0x7FFFFFFF, 2) + link(1, 1, 3)))
 put("datafile", "empty.bin", datafile(2, b"", b""))
+
+
+def ident_field(ident):
+    return bytes([len(ident)]) + ident + bytes(20 - len(ident))
+
+
+def journal_entry(rec, serial, old, new):
+    return struct.pack("<Ii", rec, serial) + ident_field(old) + ident_field(new)
+
+
+# The rename journal's entries; the target frames them (magic, count, checksum).
+rename = journal_entry(0, 1000, b"ST A", b"ST C") + journal_entry(2, 1000, b"ST A", b"ST C")
+put("datafile", "rename-journal.bin", datafile(4, recs, rename))
+put("datafile", "rename-journal-store.bin", datafile(6, recs, rename))
+put("datafile", "rename-journal-far-records.bin",
+    datafile(4, recs, journal_entry(0xFFFFFFFF, 1000, b"ST A", b"X") + journal_entry(3, 1000, b"", b"Y")
+             + journal_entry(0x80000000, 0, b"", b"")))
+put("datafile", "rename-journal-not-whole.bin", datafile(12, recs, b"OXAREN01" + rename))
 # Found earlier: a torn data file (a size that is not a whole number of records) lost its
 # tail silently at opening.
 put("datafile", "torn-data-file.bin", datafile(0, recs[:RECORD * 2 + 400], good_links))
