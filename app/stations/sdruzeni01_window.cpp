@@ -38,7 +38,10 @@ void warning(const QString& text) { ShowMessageBox(text, 0, platform::mbOK, 0); 
 
 Tsdruzeni01::Tsdruzeni01(AppContext& ctx, QWidget* owner)
     : QDialog(owner), ctx_(ctx), rules_(StationAggregation::Seams{
-                                     [&ctx] { return ctx.config ? ctx.config->TechDatabaseFolder : QString(); },
+                                     [&ctx] {
+                                         return TechnicalRecordsFolder(ctx.config ? ctx.config->TechDatabaseFolder : QString(),
+                                                                       ctx.programFolder);
+                                     },
                                      [&ctx]() -> platform::Table* {
                                          if (!ctx.dataFile || !ctx.dataFile->IsOpen || !ctx.indexStore)
                                              return nullptr;

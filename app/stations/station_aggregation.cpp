@@ -20,6 +20,11 @@ QCollator czechCollator()
 
 } // namespace
 
+QString TechnicalRecordsFolder(const QString& configured, const QString& programFolder)
+{
+    return configured.isEmpty() ? programFolder : configured;
+}
+
 StationAggregation::StationAggregation(Seams seams) : seams_(std::move(seams)) { clear(); }
 
 bool StationAggregation::loadTechnicalRecords()

@@ -16,6 +16,10 @@ namespace platform {
 class Table;
 }
 
+// The folder of the technical records: TechDatabaseFolder as configured, the program
+// folder when none is configured.
+QString TechnicalRecordsFolder(const QString& configured, const QString& programFolder);
+
 class StationAggregation {
 public:
     // The folder the technical records are in (TechDatabaseFolder; empty: the program

@@ -4,6 +4,7 @@
 #include "core/configuration.h"
 #include "core/message_box.h"
 #include "stations/dbase_table.h"
+#include "stations/station_aggregation.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,7 +42,8 @@ Ttechnickaevid::Ttechnickaevid(AppContext& ctx, QWidget* owner) : QDialog(owner)
 
 bool Ttechnickaevid::FormShow()
 {
-    const QString folder = ctx_.config ? ctx_.config->TechDatabaseFolder : QString();
+    const QString folder =
+        TechnicalRecordsFolder(ctx_.config ? ctx_.config->TechDatabaseFolder : QString(), ctx_.programFolder);
     QString path = DbaseTable::findFile(folder, QStringLiteral("INSTALAC"));
     if (path.isEmpty())
         path = folder + QStringLiteral("INSTALAC.DBF");

@@ -105,4 +105,16 @@ TEST_F(AggregationWindowTest, ChoosesTheStationsOfTheDataFileAndRunsTheAnalyses)
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Soubor dat pro vyhodnoceni musi byt zadan !"));
 }
 
+TEST_F(AggregationWindowTest, WithoutAConfiguredFolderTheTechnicalRecordsAreInTheProgramFolder)
+{
+    // The program does not run in its folder: the records are looked for there all the same.
+    config->TechDatabaseFolder.clear();
+    writeInstalac(program.file(QStringLiteral("instalac.dbf")), "LDID/200", someStations());
+    w->show();
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown()[0].text.toStdString();
+    EXPECT_EQ(w->ComboBox1->count(), 4);
+    EXPECT_EQ(TechnicalRecordsFolder(QString(), QStringLiteral("/p/")), QStringLiteral("/p/"));
+    EXPECT_EQ(TechnicalRecordsFolder(QStringLiteral("/t/"), QStringLiteral("/p/")), QStringLiteral("/t/"));
+}
+
 } // namespace
