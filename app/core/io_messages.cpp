@@ -1,6 +1,9 @@
 #include "core/io_messages.h"
 
 #include "core/language_texts.h"
+#include "core/message_box.h"
+#include "platform/cp1250.h"
+#include "platform/dialogs.h"
 #include "platform/log.h"
 #include "platform/typed_file.h"
 
@@ -54,4 +57,14 @@ QString FileFailureMessage(const QString& head, const QString& path, const QStri
 QString FileFailureMessage(const QString& head, const QString& path, int ioResult)
 {
     return FileFailureMessage(head, path, IoResultReason(ioResult));
+}
+
+bool RefuseUnstorablePath(const QString& path)
+{
+    if (platform::fitsCp1250(path))
+        return false;
+    platform::logLine(QStringLiteral("%1 refused: the configuration file's code page 1250 cannot hold its path")
+                          .arg(VisiblePath(path)));
+    ShowMessageBox(lt(31) + QLatin1Char(' ') + VisiblePath(path), platform::mkWarning, platform::mbOK);
+    return true;
 }

@@ -21,3 +21,9 @@ QString FileFailureMessage(const QString& head, const QString& path, const QStri
 // The line that names the program's log (text 21 and the log's path); empty while the
 // log has no file.
 QString LogPointerLine();
+
+// The configuration file holds paths in code page 1250: a path with a character it cannot
+// hold would be read back as another path (another, empty data file at the next start).
+// True, after a warning with text 31 and the path (and a log line), when path is such a
+// path.
+bool RefuseUnstorablePath(const QString& path);

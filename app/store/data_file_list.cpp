@@ -1,5 +1,6 @@
 #include "store/data_file_list.h"
 
+#include "core/io_messages.h"
 #include "core/configuration.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
@@ -27,6 +28,8 @@ void DataFileList::Find()
     r.newFileAllowed = true;
     const std::optional<QString> chosen = dialogs().openFileName(r);
     if (!chosen)
+        return;
+    if (RefuseUnstorablePath(*chosen))
         return;
     const QFileInfo info(*chosen);
     if (!info.exists()) {

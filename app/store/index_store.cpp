@@ -626,6 +626,8 @@ bool IndexStore::refuseUnusableName(const QString& path, const QString& name)
         ShowMessageBox(FileFailureMessage(lt(16), path, platform::ioInvalidName), platform::mkWarning, platform::mbOK);
         return false;
     }
+    if (RefuseUnstorablePath(path))
+        return false;
     if (NamesItsOwnCompanion(name)) {
         platform::logLine(QStringLiteral("data file %1 refused: its link file or index table would be the file itself").arg(path));
         ShowMessageBox(lt(14) + QLatin1Char(' ') + path, platform::mkWarning, platform::mbOK);

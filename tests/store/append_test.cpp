@@ -236,4 +236,13 @@ TEST_F(DataFileListTest, FindOffersANewFileAsAQuestion)
     EXPECT_TRUE(dialogs.unexpected().isEmpty());
 }
 
+TEST_F(DataFileListTest, APathTheConfigurationCannotHoldIsNotAdded)
+{
+    DataFileList l(config);
+    dialogs.answerFile(QString::fromUtf8("/d/Данные.DB1"));
+    l.Find();
+    EXPECT_EQ(l.Lines(), (QStringList{"/d/A.DB1", "/d/B.DB1"}));
+    EXPECT_EQ(dialogs.messages(), QStringList{QString::fromUtf8("T31 /d/Данные.DB1")});
+}
+
 } // namespace

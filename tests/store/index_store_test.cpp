@@ -5,6 +5,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/log.h"
+#include "support/numbered_texts.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -619,6 +620,35 @@ TEST_F(StoreTest, APathWithAControlCharacterIsRefusedAndNamedVisibly)
     EXPECT_EQ(dialogs.messages(), QStringList{"<16> " + tmp.file("S.DB1") + "\\x00/S.DB1\n<29>"});
     EXPECT_EQ(testsupport::readFile(tmp.file("S.DB1")), bytes);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"S.DB1"});
+}
+
+TEST_F(StoreTest, APathTheConfigurationCannotHoldIsRefusedWhenChosenAndWhenOpened)
+{
+    // Cyrillic has no byte in code page 1250: saved as '?', the next start would open
+    // another file. Czech letters are stored as they are.
+    testsupport::useNumberedTexts();
+    write(QStringLiteral("OK.DB1"), mixedRecords(2));
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QString::fromUtf8("Данные")));
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QString::fromUtf8("Měření")));
+    const QString foreign = tmp.folder() + QString::fromUtf8("Данные/");
+    ASSERT_TRUE(open(QStringLiteral("OK.DB1")));
+    dialogs.clear();
+    dialogs.answerFile(foreign + QStringLiteral("NEW.DB1"));
+    EXPECT_FALSE(store.ChooseDataFile());
+    EXPECT_EQ(dialogs.messages(), QStringList{"T31 " + foreign + "NEW.DB1"});
+    EXPECT_EQ(store.DataFileName, QStringLiteral("OK.DB1"));
+    EXPECT_TRUE(data.IsOpen) << "the open file stays open";
+
+    dialogs.clear();
+    store.setDataFile(foreign, QStringLiteral("NEW.DB1"));
+    EXPECT_FALSE(store.OpeningSteps());
+    EXPECT_EQ(dialogs.messages(), QStringList{"T31 " + foreign + "NEW.DB1"});
+    EXPECT_TRUE(QDir(foreign).entryList(QDir::Files).isEmpty()) << "nothing made";
+
+    dialogs.clear();
+    dialogs.answerFile(tmp.folder() + QString::fromUtf8("Měření/NEW.DB1"));
+    EXPECT_TRUE(store.ChooseDataFile());
+    EXPECT_EQ(store.DataFolder, tmp.folder() + QString::fromUtf8("Měření/"));
 }
 
 TEST_F(StoreTest, ATornLastRecordIsRefusedAtOpeningAsWhenChosen)
