@@ -2,7 +2,6 @@
 
 #include "evaluation/evaluation_canvas.h"
 #include "evaluation/evaluation_commands.h"
-#include "evaluation/evaluation_icons.h"
 
 #include "store/data_file.h"
 #include "store/index_store.h"
@@ -16,25 +15,12 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/printer.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPaintEvent>
-#include <QPalette>
 
 namespace {
-
-struct MenuEntry {
-    const char* name;
-    const char* parent; // "" for the menu bar
-    const char* caption;
-    bool submenu;
-};
 
 // MainMenu1 in form order; the first 26 take the texts 1142 to 1167 in this order.
 constexpr MenuEntry kMenu[] = {
@@ -72,61 +58,13 @@ constexpr int kTextCount = 26;
 constexpr const char* kRecordItems[] = {"OZNACITZAZNAM1", "ZRUSITOZNACENI1", "VYRADITZAZNAM1", "ZRUSITVYRAZENI1",
                                         "OPRAVY1"};
 
-class PagePrintTarget : public EvaluationPrintTarget {
-public:
-    explicit PagePrintTarget(const QString& documentName) : printer_(documentName) {}
-    bool begin() override { return printer_.begin(); }
-    QPainter& painter() override { return printer_.painter(); }
-    int pageWidth() const override { return printer_.pageWidth(); }
-    int pageHeight() const override { return printer_.pageHeight(); }
-    bool end() override { return printer_.end(); }
-    QString errorText() const override { return printer_.errorText(); }
-
-private:
-    platform::PagePrinter printer_;
-};
-
 } // namespace
 
-std::unique_ptr<EvaluationPrintTarget> MakePagePrintTarget(const QString& documentName)
-{
-    return std::make_unique<PagePrintTarget>(documentName);
-}
-
-// The drawing area: shows the window's canvas; a paint of the window repaints the page
-// first (the record buffer may hold another record since), except after a redraw of the
-// band alone.
-class Tvisual1::Area : public QWidget {
-public:
-    explicit Area(Tvisual1& w) : QWidget(&w), w_(w)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        w_.areaPainted();
-        QPainter p(this);
-        p.drawImage(QPoint(0, 0), w_.canvas_);
-    }
-
-private:
-    Tvisual1& w_;
-};
-
-Tvisual1::Tvisual1(AppContext& ctx, QWidget* owner) : QMainWindow(owner, Qt::Window), ctx_(ctx)
+Tvisual1::Tvisual1(AppContext& ctx, QWidget* owner) : EvaluationWindowBase(ctx, owner, kMenu)
 {
     setObjectName(QStringLiteral("visual1"));
-    setWindowTitle(QStringLiteral("VYHODNOCENI - OXA1"));
-    area_ = new Area(*this);
-    area_->setObjectName(QStringLiteral("DrawingArea"));
-    setCentralWidget(area_);
-    area_->setMinimumSize(MinimumWidth - FrameWidth, MinimumHeight - FrameHeight);
-    buildMenu();
-    Image1 = MarkedRecordIcon();
-    Image2 = DiscardedRecordIcon();
+    area()->setFocusPolicy(Qt::StrongFocus);
+    connectMenu();
     move(5, 97);
     SetOuterSize(DesignedWidth, DesignedHeight);
 
@@ -144,29 +82,8 @@ Tvisual1::~Tvisual1()
         ctx_.windows.visual1 = nullptr;
 }
 
-void Tvisual1::buildMenu()
+void Tvisual1::connectMenu()
 {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    QHash<QString, QMenu*> menus;
-    for (const MenuEntry& e : kMenu) {
-        const QString name = QLatin1String(e.name);
-        const QString caption = QString::fromLatin1(e.caption);
-        QMenu* parent = *e.parent ? menus.value(QLatin1String(e.parent)) : nullptr;
-        QAction* action = nullptr;
-        if (e.submenu) {
-            QMenu* menu = bar->addMenu(caption);
-            menu->setObjectName(name);
-            menus.insert(name, menu);
-            action = menu->menuAction();
-        } else {
-            action = parent ? parent->addAction(caption) : bar->addAction(caption);
-        }
-        action->setObjectName(name);
-        items_.insert(name, action);
-    }
-    Iddal1 = item(QStringLiteral("Iddal1"));
-    Idpred1 = item(QStringLiteral("Idpred1"));
     for (QAction* a : {Iddal1, Idpred1, item(QStringLiteral("OPRAVA1"))}) {
         a->setVisible(false);
         a->setEnabled(false);
@@ -202,11 +119,7 @@ void Tvisual1::buildMenu()
     on("Idpred1", &Tvisual1::Idpred1Click);
 }
 
-void Tvisual1::InitEvaluationWindow()
-{
-    BoxRects[1] = {x(), y(), x() + OuterWidth(), y() + 100};
-    ensureCanvas();
-}
+void Tvisual1::InitEvaluationWindow() { initBoxes(); }
 
 void Tvisual1::LoadEvaluationWindowTexts()
 {
@@ -218,54 +131,12 @@ void Tvisual1::LoadEvaluationWindowTexts()
     item(QStringLiteral("DD1231"))->setText(DailyDiagramModeCaption(DailyDiagramMode, !modeChanged_));
 }
 
-int Tvisual1::OuterWidth() const { return area_->width() + FrameWidth; }
-int Tvisual1::OuterHeight() const { return area_->height() + FrameHeight; }
-
-void Tvisual1::SetOuterSize(int W, int H)
-{
-    W = std::max(W, int(MinimumWidth));
-    H = std::max(H, int(MinimumHeight));
-    const int menuHeight = menuBar()->sizeHint().height();
-    resize(W - FrameWidth, H - FrameHeight + menuHeight);
-    area_->resize(W - FrameWidth, H - FrameHeight);
-}
-
-QRgb Tvisual1::buttonFace() const
-{
-    return buttonFaceFixed_ ? buttonFace_ : palette().color(QPalette::Button).rgb();
-}
-
 EvaluationView Tvisual1::view(bool printing) const
 {
-    EvaluationView v;
-    v.record = ShownRecord;
-    v.config = ctx_.config;
-    v.ThirdSumsFlag = ThirdSumsFlag;
-    v.DailyDiagramMode = DailyDiagramMode;
-    v.PrintingFlag = printing ? 1 : 0;
+    EvaluationView v = pageView(ShownRecord, printing);
     v.UseReferenceCurrent = UseReferenceCurrent;
     v.ReferenceCurrent = ReferenceCurrent;
-    v.width = OuterWidth();
-    v.height = OuterHeight();
-    v.buttonFace = buttonFace();
-    if (ctx_.dataFile) {
-        v.ChainPosition = ctx_.dataFile->ChainPosition;
-        v.ChainCount = ctx_.dataFile->ChainCount;
-    }
-    if (ctx_.linkFile)
-        v.linkMark = ctx_.linkFile->Entry.mark;
-    v.markedIcon = Image1;
-    v.discardedIcon = Image2;
     return v;
-}
-
-void Tvisual1::ensureCanvas()
-{
-    const QSize size = area_->size();
-    if (canvas_.size() == size)
-        return;
-    canvas_ = QImage(size, QImage::Format_RGB32);
-    canvas_.fill(buttonFace());
 }
 
 bool Tvisual1::paintPage()
@@ -288,7 +159,7 @@ void Tvisual1::PaintEvaluation()
     if (!paintPage())
         return;
     panelOnly_ = true; // the canvas is up to date: the next paint of the area shows it
-    area_->update();
+    area()->update();
 }
 
 void Tvisual1::DrawRecordInfoPanel()
@@ -306,7 +177,7 @@ void Tvisual1::DrawRecordInfoPanel()
     }
     panelOnly_ = true;
     const BoxRect& b = BoxRects[1];
-    area_->update(QRect(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1));
+    area()->update(QRect(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1));
 }
 
 void Tvisual1::areaPainted()
@@ -431,25 +302,7 @@ void Tvisual1::DD1231Click()
     PaintEvaluation();
 }
 
-QImage Tvisual1::ClipboardPage()
-{
-    // A fresh page of the screen layout, whatever the last paint was (a printed page
-    // leaves the printer's boxes behind).
-    const QSize size = area_->size();
-    QImage page(size, QImage::Format_RGB32);
-    page.fill(buttonFace());
-    BoxRectArray boxes = ComputeEvaluationLayout(OuterWidth(), OuterHeight(), false, DailyDiagramMode).box;
-    if (ShownRecord && ctx_.config) {
-        QPainter p(&page);
-        PainterCanvas canvas(p);
-        EvaluationPainter painter(canvas, view(false), EvaluationTexts::FromLanguage());
-        painter.PaintEvaluation();
-        boxes = painter.BoxRects;
-    }
-    const int w = std::max(0, boxes[1].right);
-    const int h = std::max(0, boxes[5].bottom + 1);
-    return page.copy(0, 0, w, h);
-}
+QImage Tvisual1::ClipboardPage() { return clipboardPage(view(false), EvaluationTexts::FromLanguage(), {}); }
 
 void Tvisual1::PRENESDOCLIP1Click() { platform::setClipboardImage(ClipboardPage()); }
 
@@ -502,49 +355,20 @@ void Tvisual1::NAVRAT1Click() { close(); }
 
 void Tvisual1::TISK1Click()
 {
-    QString error;
-    {
-        // Back to the window's canvas, PrintingFlag 0 and the arrow on every way out.
-        struct Printing {
-            Tvisual1& w;
-            explicit Printing(Tvisual1& w) : w(w)
-            {
-                w.PrintingFlag = 1;
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-            }
-            ~Printing()
-            {
-                QApplication::restoreOverrideCursor();
-                w.PrintingFlag = 0;
-            }
-        } printing(*this);
-
-        std::unique_ptr<EvaluationPrintTarget> target =
-            printTargetFactory_ ? printTargetFactory_() : MakePagePrintTarget(QStringLiteral("OXA1 evaluation"));
-        if (!target->begin()) {
-            error = target->errorText();
-        } else {
-            QString folder, file;
-            if (ctx_.config) {
-                folder = ctx_.config->DataFolder;
-                file = ctx_.config->DataFileName;
-            }
-            const QString footer[3] = {
-                lt(1207),
-                lt(1208) + folder + file,
-                lt(1209) + QLatin1Char(' ') + platform::appClock().now().date().toString(QStringLiteral("dd.MM.yyyy")),
-            };
-            const PrintedPage page =
-                PrintEvaluationPage(target->painter(), target->pageWidth(), target->pageHeight(), view(true),
-                                    EvaluationTexts::FromLanguage(), footer);
-            if (ShownRecord && ctx_.config)
-                BoxRects = page.BoxRects;
-            if (!target->end())
-                error = target->errorText();
-        }
-    }
-    if (!error.isNull())
-        ShowMessageBox(lt(71) + QLatin1Char('\n') + error, platform::mkError, platform::mbOK);
+    printEvaluation(QStringLiteral("OXA1 evaluation"),
+                    [this](EvaluationPrintTarget& target, const QString& folder, const QString& file) {
+                        const QString footer[3] = {
+                            lt(1207),
+                            lt(1208) + folder + file,
+                            lt(1209) + QLatin1Char(' ') +
+                                platform::appClock().now().date().toString(QStringLiteral("dd.MM.yyyy")),
+                        };
+                        const PrintedPage page =
+                            PrintEvaluationPage(target.painter(), target.pageWidth(), target.pageHeight(), view(true),
+                                                EvaluationTexts::FromLanguage(), footer);
+                        if (ShownRecord && ctx_.config)
+                            BoxRects = page.BoxRects;
+                    });
 }
 
 // --- identifications -------------------------------------------------------------------

@@ -3,49 +3,21 @@
 // the commands that step along its chain, mark or discard it, switch the display, print
 // it and copy it to the clipboard. Made once by the main window; closing hides it.
 //
-// The window draws on its own canvas, a picture as large as its drawing area, which it
-// shows; W and H of the page's layout are the window's outer size of the old system:
-// the drawing area plus a frame of FrameWidth × FrameHeight, so that the designed size
-// (a drawing area of 628 × 400) gives the page of the designed 636 × 447 window.
-#include "evaluation/evaluation_paint.h"
+// Like the station window it draws on its own canvas and lays the page out on the old
+// outer size (evaluation_window_base.h): the designed drawing area of 628 × 400 gives the
+// page of the designed 636 × 447 window.
+#include "evaluation/evaluation_window_base.h"
 
-#include <QHash>
 #include <QImage>
-#include <QMainWindow>
-#include <QPainter>
 #include <cstdint>
-#include <functional>
-#include <memory>
 
-class QAction;
-class QMenu;
 struct AppContext;
 
-// Where a page is printed: the printer (platform::PagePrinter) unless a test puts
-// another in its place.
-class EvaluationPrintTarget {
-public:
-    virtual ~EvaluationPrintTarget() = default;
-    virtual bool begin() = 0;
-    virtual QPainter& painter() = 0;
-    virtual int pageWidth() const = 0;
-    virtual int pageHeight() const = 0;
-    virtual bool end() = 0;
-    virtual QString errorText() const = 0;
-};
-
-// The printer as a page target.
-std::unique_ptr<EvaluationPrintTarget> MakePagePrintTarget(const QString& documentName);
-
-class Tvisual1 : public QMainWindow {
+class Tvisual1 : public EvaluationWindowBase {
     Q_OBJECT
 public:
-    static constexpr int FrameWidth = 8;
-    static constexpr int FrameHeight = 47;
     static constexpr int DesignedWidth = 636;   // outer size
     static constexpr int DesignedHeight = 447;
-    static constexpr int MinimumWidth = 100;    // outer size
-    static constexpr int MinimumHeight = 300;
 
     Tvisual1(AppContext&, QWidget* owner = nullptr);
     ~Tvisual1() override;
@@ -71,37 +43,12 @@ public:
     // The page as the clipboard gets it: a fresh screen page of the current size from
     // (0, 0) to (right of box 1, bottom of box 5 + 1).
     QImage ClipboardPage();
-    // The window's canvas (what the window shows).
-    const QImage& Canvas() const { return canvas_; }
-    // The outer size the layout uses.
-    int OuterWidth() const;
-    int OuterHeight() const;
-    // Sets the outer size (the drawing area follows).
-    void SetOuterSize(int W, int H);
 
-    // Menu item by name (MainMenu1's items keep their names as object names).
-    QAction* item(const QString& name) const { return items_.value(name); }
-
-    // Tests: the printer, and a fixed button face.
-    void setPrintTargetFactory(std::function<std::unique_ptr<EvaluationPrintTarget>()> f) { printTargetFactory_ = std::move(f); }
-    void setButtonFace(QRgb c) { buttonFace_ = c; buttonFaceFixed_ = true; }
-
-    // The window's fields.
-    BoxRectArray BoxRects{};
-    CurrentScale RecordScale;             // K1, K0 of the last paint
+    // The window's fields besides those of every evaluation window.
     DataRecord* ShownRecord = nullptr;    // the data file's current record; nullptr: none
-    std::uint8_t ThirdSumsFlag = 0;
-    std::uint8_t DailyDiagramMode = 0;
-    std::uint8_t PrintingFlag = 0;
     std::uint8_t DeviceViewFlag = 0;      // 1: a device read that is not stored
     double ReferenceCurrent = 0;
     std::uint8_t UseReferenceCurrent = 0;
-    QImage Image1;                        // the marked icon
-    QImage Image2;                        // the discarded icon
-    QAction* Iddal1 = nullptr;
-    QAction* Idpred1 = nullptr;
-    // Counts the full paints (tests: a mark redraws the band alone).
-    int PaintCount = 0;
 
     // The handlers.
     void Dalsi1Click();
@@ -135,29 +82,18 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    class Area;
-    friend class Area;
-
-    void buildMenu();
+    // The items hidden as designed and the handlers.
+    void connectMenu();
     void step(std::int16_t direction);
     void setMark(bool on);
     void setDiscarded(bool on);
     void updateIdentificationItems();
     void stepIdentification(bool forward);
     EvaluationView view(bool printing) const;
-    QRgb buttonFace() const;
-    void ensureCanvas();
     bool paintPage();
-    void areaPainted();
+    void areaPainted() override;
 
-    AppContext& ctx_;
-    Area* area_ = nullptr;
-    QImage canvas_;
     bool panelOnly_ = false;
-    QHash<QString, QAction*> items_;
-    std::function<std::unique_ptr<EvaluationPrintTarget>()> printTargetFactory_;
-    QRgb buttonFace_ = 0;
-    bool buttonFaceFixed_ = false;
     bool thirdSumsToggled_ = false;
     bool modeChanged_ = false;
 };

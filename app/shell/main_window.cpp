@@ -8,6 +8,7 @@
 #include "core/qt_translation.h"
 #include "shell/device_menu.h"
 #include "core/language_texts.h"
+#include "core/menu_table.h"
 #include "device/prozad1_window.h"
 #include "device/sprcasu_window.h"
 #include "evaluation/opravy001_window.h"
@@ -47,16 +48,8 @@
 
 namespace {
 
-// The menu as designed: item, the submenu it belongs to (empty: the menu bar), design
-// caption, and whether it has a submenu of its own. Items with a caption text come in
+// The menu as designed (core/menu_table.h). Items with a caption text come in
 // the order of their texts, 254 onwards.
-struct MenuEntry {
-    const char* name;
-    const char* parent;
-    const char* caption;
-    bool submenu;
-};
-
 constexpr MenuEntry kMenu[] = {
     {"KOMUNIKACE1", "", "KO&MUNIKACE", true},
     {"OXA1", "KOMUNIKACE1", "&OXA", true},
@@ -303,24 +296,9 @@ THlavni::~THlavni()
 
 void THlavni::buildMenu()
 {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    for (const MenuEntry& e : kMenu) {
-        const QString name = QLatin1String(e.name);
-        const QString caption = QString::fromLatin1(e.caption);
-        QMenu* parent = *e.parent ? submenus_.value(QLatin1String(e.parent)) : nullptr;
-        QAction* action = nullptr;
-        if (e.submenu) {
-            auto* menu = parent ? parent->addMenu(caption) : bar->addMenu(caption);
-            menu->setObjectName(name);
-            submenus_.insert(name, menu);
-            action = menu->menuAction();
-        } else {
-            action = parent->addAction(caption);
-        }
-        action->setObjectName(name);
-        items_.insert(name, action);
-    }
+    BuiltMenu built = BuildMenuBar(*menuBar(), kMenu);
+    items_ = std::move(built.items);
+    submenus_ = std::move(built.submenus);
     for (const char* name : kHiddenItems)
         items_.value(QLatin1String(name))->setVisible(false);
     for (const char* name : kDisabledItems)

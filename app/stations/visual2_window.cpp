@@ -2,7 +2,6 @@
 
 #include "evaluation/evaluation_canvas.h"
 #include "evaluation/evaluation_commands.h"
-#include "evaluation/evaluation_icons.h"
 #include "evaluation/visual1_window.h"
 #include "evaluation/zvk1_window.h"
 
@@ -12,28 +11,16 @@
 #include "core/app_context.h"
 #include "core/configuration.h"
 #include "core/language_texts.h"
-#include "core/message_box.h"
 
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPalette>
 
 namespace {
-
-struct MenuEntry {
-    const char* name;
-    const char* parent; // "" for the menu bar
-    const char* caption;
-    bool submenu;
-};
 
 constexpr MenuEntry kMenu[] = {
     {"KRESLI01", "", "&ZOBRAZ", true},
@@ -55,40 +42,15 @@ constexpr MenuEntry kMenu[] = {
 
 } // namespace
 
-// The drawing area: shows the window's canvas; a paint of the window draws the page again
-// (the record buffer may hold another record since), unless it was just drawn.
-class Tvisual2::Area : public QWidget {
-public:
-    explicit Area(Tvisual2& w) : QWidget(&w), w_(w) { setAttribute(Qt::WA_OpaquePaintEvent); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        w_.areaPainted();
-        QPainter p(this);
-        p.drawImage(QPoint(0, 0), w_.canvas_);
-    }
-
-private:
-    Tvisual2& w_;
-};
-
 Tvisual2::Tvisual2(AppContext& ctx, QWidget* owner, StationSources sources)
-    : QMainWindow(owner, Qt::Window), browse(std::move(sources)), ctx_(ctx)
+    : EvaluationWindowBase(ctx, owner, kMenu), browse(std::move(sources))
 {
     setObjectName(QStringLiteral("visual2"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("VYHODNOCENI - OXA1"));
     QFont f(EvaluationFontFamily());
     f.setPixelSize(8);
     setFont(f);
-    area_ = new Area(*this);
-    area_->setObjectName(QStringLiteral("DrawingArea"));
-    setCentralWidget(area_);
-    area_->setMinimumSize(MinimumWidth - FrameWidth, MinimumHeight - FrameHeight);
-    buildMenu();
-    Image1 = MarkedRecordIcon();
-    Image2 = DiscardedRecordIcon();
+    connectMenu();
     move(42, 106);
     SetOuterSize(DesignedWidth, DesignedHeight);
 
@@ -107,30 +69,8 @@ Tvisual2::~Tvisual2()
         ctx_.windows.visual2 = nullptr;
 }
 
-void Tvisual2::buildMenu()
+void Tvisual2::connectMenu()
 {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    QHash<QString, QMenu*> menus;
-    for (const MenuEntry& e : kMenu) {
-        const QString name = QLatin1String(e.name);
-        const QString caption = QString::fromLatin1(e.caption);
-        QMenu* parent = *e.parent ? menus.value(QLatin1String(e.parent)) : nullptr;
-        QAction* action = nullptr;
-        if (e.submenu) {
-            QMenu* menu = bar->addMenu(caption);
-            menu->setObjectName(name);
-            menus.insert(name, menu);
-            action = menu->menuAction();
-        } else {
-            action = parent ? parent->addAction(caption) : bar->addAction(caption);
-        }
-        action->setObjectName(name);
-        items_.insert(name, action);
-    }
-    Iddal1 = item(QStringLiteral("Iddal1"));
-    Idpred1 = item(QStringLiteral("Idpred1"));
-
     auto on = [this](const char* name, void (Tvisual2::*handler)()) {
         connect(item(QLatin1String(name)), &QAction::triggered, this, handler);
     };
@@ -149,61 +89,10 @@ void Tvisual2::buildMenu()
     on("Idpred1", &Tvisual2::Idpred1Click);
 }
 
-void Tvisual2::InitStationEvaluationWindow()
-{
-    BoxRects[1] = {x(), y(), x() + OuterWidth(), y() + 100};
-    ensureCanvas();
-}
+void Tvisual2::InitStationEvaluationWindow() { initBoxes(); }
 
-int Tvisual2::OuterWidth() const { return area_->width() + FrameWidth; }
-int Tvisual2::OuterHeight() const { return area_->height() + FrameHeight; }
-int Tvisual2::ClientWidth() const { return area_->width(); }
-int Tvisual2::ClientHeight() const { return area_->height(); }
-
-void Tvisual2::SetOuterSize(int W, int H)
-{
-    W = std::max(W, int(MinimumWidth));
-    H = std::max(H, int(MinimumHeight));
-    const int menuHeight = menuBar()->sizeHint().height();
-    resize(W - FrameWidth, H - FrameHeight + menuHeight);
-    area_->resize(W - FrameWidth, H - FrameHeight);
-}
-
-QRgb Tvisual2::buttonFace() const
-{
-    return buttonFaceFixed_ ? buttonFace_ : palette().color(QPalette::Button).rgb();
-}
-
-EvaluationView Tvisual2::view(bool printing) const
-{
-    EvaluationView v;
-    v.record = browse.ShownRecord;
-    v.config = ctx_.config;
-    v.ThirdSumsFlag = ThirdSumsFlag;
-    v.DailyDiagramMode = DailyDiagramMode;
-    v.PrintingFlag = printing ? 1 : 0;
-    v.width = OuterWidth();
-    v.height = OuterHeight();
-    v.buttonFace = buttonFace();
-    if (ctx_.dataFile) {
-        v.ChainPosition = ctx_.dataFile->ChainPosition;
-        v.ChainCount = ctx_.dataFile->ChainCount;
-    }
-    if (ctx_.linkFile)
-        v.linkMark = ctx_.linkFile->Entry.mark;
-    v.markedIcon = Image1;
-    v.discardedIcon = Image2;
-    return v;
-}
-
-void Tvisual2::ensureCanvas()
-{
-    const QSize size = area_->size();
-    if (canvas_.size() == size)
-        return;
-    canvas_ = QImage(size, QImage::Format_RGB32);
-    canvas_.fill(buttonFace());
-}
+int Tvisual2::ClientWidth() const { return area()->width(); }
+int Tvisual2::ClientHeight() const { return area()->height(); }
 
 bool Tvisual2::paintPage()
 {
@@ -216,7 +105,7 @@ bool Tvisual2::paintPage()
     const bool statistics = StationStatisticsFlag == 1;
     QPainter p(&canvas_);
     PainterCanvas canvas(p);
-    EvaluationPainter painter(canvas, view(false), StationEvaluationTexts(statistics),
+    EvaluationPainter painter(canvas, pageView(browse.ShownRecord, false), StationEvaluationTexts(statistics),
                               StationEvaluationLook(statistics, ClientWidth(), ClientHeight()));
     painter.PaintEvaluation();
     BoxRects = painter.BoxRects;
@@ -231,7 +120,7 @@ void Tvisual2::StationPaintEvaluation()
 {
     paintPage();
     fresh_ = true;
-    area_->update();
+    area()->update();
 }
 
 void Tvisual2::areaPainted()
@@ -315,70 +204,29 @@ void Tvisual2::DD1231Click()
 
 QImage Tvisual2::ClipboardPage()
 {
-    const QSize size = area_->size();
-    QImage page(size, QImage::Format_RGB32);
-    page.fill(buttonFace());
-    BoxRectArray boxes = ComputeEvaluationLayout(OuterWidth(), OuterHeight(), false, DailyDiagramMode, true).box;
-    if (browse.ShownRecord && ctx_.config) {
-        const bool statistics = StationStatisticsFlag == 1;
-        QPainter p(&page);
-        PainterCanvas canvas(p);
-        EvaluationPainter painter(canvas, view(false), StationEvaluationTexts(statistics),
-                                  StationEvaluationLook(statistics, ClientWidth(), ClientHeight()));
-        painter.PaintEvaluation();
-        boxes = painter.BoxRects;
-    }
-    const int w = std::max(0, boxes[1].right);
-    const int h = std::max(0, boxes[5].bottom + 1);
-    return page.copy(0, 0, w, h);
+    const bool statistics = StationStatisticsFlag == 1;
+    return clipboardPage(pageView(browse.ShownRecord, false), StationEvaluationTexts(statistics),
+                         StationEvaluationLook(statistics, ClientWidth(), ClientHeight()));
 }
 
 void Tvisual2::PRENESDOCLIP1Click() { platform::setClipboardImage(ClipboardPage()); }
 
 void Tvisual2::TISK1Click()
 {
-    QString error;
-    {
-        // Back to the window's canvas, PrintingFlag 0 and the arrow on every way out.
-        struct Printing {
-            Tvisual2& w;
-            explicit Printing(Tvisual2& w) : w(w)
-            {
-                w.PrintingFlag = 1;
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-            }
-            ~Printing()
-            {
-                QApplication::restoreOverrideCursor();
-                w.PrintingFlag = 0;
-            }
-        } printing(*this);
-
-        std::unique_ptr<EvaluationPrintTarget> target =
-            printTargetFactory_ ? printTargetFactory_() : MakePagePrintTarget(QStringLiteral("OXA1 station evaluation"));
-        if (!target->begin()) {
-            error = target->errorText();
-        } else {
-            QString folder, file;
-            if (ctx_.config) {
-                folder = ctx_.config->DataFolder;
-                file = ctx_.config->DataFileName;
-            }
-            const std::array<QString, 3> footer = StationPrintFooter(folder, file, platform::appClock().now().date());
-            const QPaintDevice* device = target->painter().device();
-            const int dpi = device ? device->logicalDpiY() : 96;
-            const bool statistics = StationStatisticsFlag == 1;
-            const PrintedPage page = PrintEvaluationPage(target->painter(), target->pageWidth(), target->pageHeight(),
-                                                         view(true), StationEvaluationTexts(statistics), footer.data(),
-                                                         StationEvaluationLook(statistics), StationFooterPixels(dpi));
-            if (browse.ShownRecord && ctx_.config)
-                BoxRects = page.BoxRects;
-            if (!target->end())
-                error = target->errorText();
-        }
-    }
-    if (!error.isNull())
-        ShowMessageBox(lt(71) + QLatin1Char('\n') + error, platform::mkError, platform::mbOK);
+    printEvaluation(QStringLiteral("OXA1 station evaluation"),
+                    [this](EvaluationPrintTarget& target, const QString& folder, const QString& file) {
+                        const std::array<QString, 3> footer =
+                            StationPrintFooter(folder, file, platform::appClock().now().date());
+                        const QPaintDevice* device = target.painter().device();
+                        const int dpi = device ? device->logicalDpiY() : 96;
+                        const bool statistics = StationStatisticsFlag == 1;
+                        const PrintedPage page = PrintEvaluationPage(
+                            target.painter(), target.pageWidth(), target.pageHeight(),
+                            pageView(browse.ShownRecord, true), StationEvaluationTexts(statistics), footer.data(),
+                            StationEvaluationLook(statistics), StationFooterPixels(dpi));
+                        if (browse.ShownRecord && ctx_.config)
+                            BoxRects = page.BoxRects;
+                    });
 }
 
 void Tvisual2::PREVODDOTVARUTXT1Click() { RunService(ctx_.services.convertShownRecordToText, "The text conversion"); }

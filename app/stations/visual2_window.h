@@ -7,29 +7,21 @@
 // may be open, each on its own station.
 //
 // Like the record evaluation window it draws on its own canvas, a picture of its drawing
-// area; the layout's W and H are the old outer size (drawing area + 8 × 47).
+// area; the layout's W and H are the old outer size (evaluation_window_base.h).
 #include "stations/station_evaluation.h"
 
-#include <QHash>
-#include <QImage>
-#include <QMainWindow>
-#include <cstdint>
-#include <functional>
-#include <memory>
+#include "evaluation/evaluation_window_base.h"
 
-class EvaluationPrintTarget;
-class QAction;
+#include <QImage>
+#include <cstdint>
+
 struct AppContext;
 
-class Tvisual2 : public QMainWindow {
+class Tvisual2 : public EvaluationWindowBase {
     Q_OBJECT
 public:
-    static constexpr int FrameWidth = 8;
-    static constexpr int FrameHeight = 47;
     static constexpr int DesignedWidth = 633;   // outer size
     static constexpr int DesignedHeight = 340;
-    static constexpr int MinimumWidth = 100;
-    static constexpr int MinimumHeight = 300;
 
     // sources: the data file, the index table and the chosen stations, read at each step.
     Tvisual2(AppContext& ctx, QWidget* owner, StationSources sources);
@@ -47,34 +39,15 @@ public:
     // The page as the clipboard gets it: a fresh screen page from (0, 0) to (right of
     // box 1, bottom of box 5 + 1).
     QImage ClipboardPage();
-    const QImage& Canvas() const { return canvas_; }
-    int OuterWidth() const;
-    int OuterHeight() const;
-    void SetOuterSize(int W, int H);
     int ClientWidth() const;
     int ClientHeight() const;
 
-    QAction* item(const QString& name) const { return items_.value(name); }
-
-    // Tests: the printer, and a fixed button face.
-    void setPrintTargetFactory(std::function<std::unique_ptr<EvaluationPrintTarget>()> f) { printTargetFactory_ = std::move(f); }
-    void setButtonFace(QRgb c) { buttonFace_ = c; buttonFaceFixed_ = true; }
-
-    // The window's fields. browse holds StationGridRow and ShownRecord.
+    // The window's fields besides those of every evaluation window. browse holds
+    // StationGridRow and ShownRecord.
     StationBrowse browse;
     DataRecord* ShownRecord() const { return browse.ShownRecord; }
-    BoxRectArray BoxRects{};
     BoxRect StatisticsPanelRect{};
-    CurrentScale RecordScale;
-    std::uint8_t ThirdSumsFlag = 0;
-    std::uint8_t DailyDiagramMode = 0;
-    std::uint8_t PrintingFlag = 0;
     std::uint8_t StationStatisticsFlag = 0;
-    QImage Image1;   // the marked icon
-    QImage Image2;   // the discarded icon
-    QAction* Iddal1 = nullptr;
-    QAction* Idpred1 = nullptr;
-    int PaintCount = 0;
 
     // The handlers.
     void TABULKA1Click();
@@ -97,24 +70,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    class Area;
-    friend class Area;
-
-    void buildMenu();
+    void connectMenu();
     void step(std::int16_t direction);
     void stationStepped();
-    EvaluationView view(bool printing) const;
-    QRgb buttonFace() const;
-    void ensureCanvas();
     bool paintPage();
-    void areaPainted();
+    void areaPainted() override;
 
-    AppContext& ctx_;
-    Area* area_ = nullptr;
-    QImage canvas_;
     bool fresh_ = false;
-    QHash<QString, QAction*> items_;
-    std::function<std::unique_ptr<EvaluationPrintTarget>()> printTargetFactory_;
-    QRgb buttonFace_ = 0;
-    bool buttonFaceFixed_ = false;
 };
