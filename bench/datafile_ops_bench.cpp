@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/typed_file.h"
 
+#include "data_file_writer.h"
 #include "plain_read.h"
 
 #include <QCoreApplication>
@@ -30,8 +31,6 @@
 #include <vector>
 
 namespace {
-
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
 // Copies from to to with 64 KiB reads and writes and one fsync; milliseconds.
 double plainCopy(const QString& from, const QString& to)
@@ -53,7 +52,7 @@ double plainCopy(const QString& from, const QString& to)
     ::fsync(out);
     ::close(out);
     ::close(in);
-    return ms(t);
+    return elapsedMs(t);
 }
 
 // Writes bytes zero bytes with 64 KiB writes and one fsync; milliseconds.
@@ -73,7 +72,7 @@ double plainWrite(const QString& to, std::int64_t bytes)
     }
     ::fsync(out);
     ::close(out);
-    return ms(t);
+    return elapsedMs(t);
 }
 
 struct Store {
@@ -106,37 +105,26 @@ int main(int argc, char** argv)
     const QString folder = dir.path() + QLatin1Char('/');
     const QString name = QStringLiteral("BENCH.DB1");
     const QString path = folder + name;
-    {
-        // Identification k has serial 2000 + k and one record a day, in order.
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        QByteArray block;
-        for (int i = 0; i < records; ++i) {
-            const int k = (i * 7919) % idents;
-            DataRecord r;
-            r.setIdentification(QStringLiteral("ST%1").arg(k, 5, 10, QLatin1Char('0')));
-            r.setSerialNumber(2000 + k);
-            r.setPrimaryCurrent(400);
-            const int day = i / idents;
-            r.setPeriodEnd(PackDateTime(DateTimeParts{std::uint16_t(2001 + day / 300), std::uint16_t(1 + day % 300 / 28),
-                                                      std::uint16_t(1 + day % 28), 12, 0, 0}));
-            for (int p = 1; p <= 3; ++p) {
-                r.setPhaseMaximum(p, std::uint8_t(40 + (i + p) % 200));
-                for (int c = 1; c <= 14; ++c)
-                    r.setPhaseHistogram(p, c, std::uint16_t((i + c * p) % 97));
-            }
-            r.setHistogramSamples(400 + i % 50);
-            if (i % 10 == 3)
-                r.setDiscardedMark(1);
-            block.append(reinterpret_cast<const char*>(r.data()), DataRecordSize);
-            if (block.size() > (1 << 22)) {
-                f.write(block);
-                block.clear();
-            }
+    // Identification k has serial 2000 + k and one record a day, in order.
+    const bool written = writeDataFile(path, records, [idents](int i, DataRecord& r) {
+        const int k = (i * 7919) % idents;
+        r.setIdentification(QStringLiteral("ST%1").arg(k, 5, 10, QLatin1Char('0')));
+        r.setSerialNumber(2000 + k);
+        r.setPrimaryCurrent(400);
+        const int day = i / idents;
+        r.setPeriodEnd(PackDateTime(DateTimeParts{std::uint16_t(2001 + day / 300), std::uint16_t(1 + day % 300 / 28),
+                                                  std::uint16_t(1 + day % 28), 12, 0, 0}));
+        for (int p = 1; p <= 3; ++p) {
+            r.setPhaseMaximum(p, std::uint8_t(40 + (i + p) % 200));
+            for (int c = 1; c <= 14; ++c)
+                r.setPhaseHistogram(p, c, std::uint16_t((i + c * p) % 97));
         }
-        f.write(block);
-    }
+        r.setHistogramSamples(400 + i % 50);
+        if (i % 10 == 3)
+            r.setDiscardedMark(1);
+    });
+    if (!written)
+        return 1;
 
     platform::ScriptedDialogs quiet; // nothing asks; a message would be recorded here
     platform::ScopedDialogs scoped(quiet);
@@ -165,7 +153,7 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     s.ops.ExportRecords();
-    const double exportMs = ms(t);
+    const double exportMs = elapsedMs(t);
     const bool exported = s.ops.ProcessedCount == records;
 
     // Text conversion of all records.
@@ -175,7 +163,7 @@ int main(int argc, char** argv)
     s.ops.OutputFileMode = 0;
     t.restart();
     s.ops.WriteTextConversion(text);
-    const double textMs = ms(t);
+    const double textMs = elapsedMs(t);
     const bool converted = s.ops.ProcessedCount == records;
     const std::int64_t textBytes = QFileInfo(text).size();
     const double readMs = plainRead(path, sum);
@@ -197,7 +185,7 @@ int main(int argc, char** argv)
     target.ops.ExchangeFileName = exchange;
     t.restart();
     target.ops.ImportRecords();
-    const double importMs = ms(t);
+    const double importMs = elapsedMs(t);
     const bool imported = target.ops.ProcessedCount == records && target.data.RecordCount == records
         && target.store.IndexTotal == records;
 
@@ -205,13 +193,13 @@ int main(int argc, char** argv)
     double purgeMs = 0;
     s.ops.stepHook = [&](const char* point) {
         if (std::string_view(point) == "renamed")
-            purgeMs = ms(t);
+            purgeMs = elapsedMs(t);
     };
     s.ops.OperationMode = 4;
     s.ops.PrepareForShow();
     t.restart();
     s.ops.DeleteDiscardedRecords();
-    const double purgeAllMs = ms(t);
+    const double purgeAllMs = elapsedMs(t);
     const bool purged = s.ops.ProcessedCount == records - records / 10 && s.data.RecordCount == records - records / 10;
 
     report("export of all records", exportMs, copy, 3);

@@ -1,13 +1,15 @@
 #pragma once
 // The yardstick of the store benchmarks: a plain sequential read of a data file, record by
 // record, in milliseconds (-1 when the file cannot be opened). The checksum keeps the read
-// from being optimised away.
+// from being optimised away. elapsedMs: the milliseconds since a timer started.
 #include "platform/typed_file.h"
 #include "store/data_record.h"
 
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
+
+inline double elapsedMs(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
 inline double plainRead(const QString& path, std::int64_t& checksum)
 {
@@ -22,5 +24,5 @@ inline double plainRead(const QString& path, std::int64_t& checksum)
     while (f.read(r.data()) == 0)
         checksum += r.SerialNumber();
     f.close();
-    return double(t.nsecsElapsed()) / 1e6;
+    return elapsedMs(t);
 }

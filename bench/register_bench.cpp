@@ -13,15 +13,15 @@
 #include "platform/dialogs.h"
 #include "platform/table.h"
 
+#include "data_file_writer.h"
+#include "plain_read.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
-
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
 bool fillRegister(const QString& path, int rows)
 {
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         t.start();
         if (!to.copyRowsFrom(from))
             return 1;
-        copyMs = ms(t);
+        copyMs = elapsedMs(t);
     }
     double purgeMs = 0;
     {
@@ -85,27 +85,22 @@ int main(int argc, char** argv)
         t.start();
         if (!RegisterPurgeDiscarded(reg))
             return 1;
-        purgeMs = ms(t);
+        purgeMs = elapsedMs(t);
     }
     std::printf("purge of %d rows (half history): %.1f ms; copyRowsFrom of them: %.1f ms; ratio %.2f (at most 3)\n",
                 registerRows, purgeMs, copyMs, purgeMs / copyMs);
 
     // --- the rename
     const QString dataName = QStringLiteral("BENCH.DB1");
-    {
-        QFile f(folder + dataName);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        const int step = std::max(1, records / std::max(1, chain));
-        for (int i = 0; i < records; ++i) {
-            DataRecord r;
-            const bool inChain = i % step == 0 && i / step < chain;
-            r.setIdentification(inChain ? QStringLiteral("THE CHAIN") : QStringLiteral("OTHER %1").arg(i % 500));
-            r.setSerialNumber(inChain ? 4242 : 5000 + i % 500);
-            r.setPeriodEnd(PackedDateTime(0x2A210000u + std::uint32_t(i)));
-            f.write(reinterpret_cast<const char*>(r.data()), DataRecordSize);
-        }
-    }
+    const int step = std::max(1, records / std::max(1, chain));
+    const bool written = writeDataFile(folder + dataName, records, [step, chain](int i, DataRecord& r) {
+        const bool inChain = i % step == 0 && i / step < chain;
+        r.setIdentification(inChain ? QStringLiteral("THE CHAIN") : QStringLiteral("OTHER %1").arg(i % 500));
+        r.setSerialNumber(inChain ? 4242 : 5000 + i % 500);
+        r.setPeriodEnd(PackedDateTime(0x2A210000u + std::uint32_t(i)));
+    });
+    if (!written)
+        return 1;
     hakuj links;
     dbfOXA data(&links);
     IndexStore store(data, links);
@@ -115,11 +110,11 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     store.RebuildIndexTable(true);
-    const double rebuildMs = ms(t);
+    const double rebuildMs = elapsedMs(t);
     t.restart();
     if (RenameIdentification(store, data, QStringLiteral("THE CHAIN"), QStringLiteral("RENAMED CHAIN")) != RenameOutcome::Renamed)
         return 1;
-    const double renameMs = ms(t);
+    const double renameMs = elapsedMs(t);
     std::printf("rename of a chain of %d records in %d, rebuild included: %.1f ms; rebuild alone: %.1f ms; ratio %.2f "
                 "(at most 2)\n",
                 chain, records, renameMs, rebuildMs, renameMs / rebuildMs);

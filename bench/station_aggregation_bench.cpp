@@ -10,6 +10,7 @@
 #include "stations/station_evaluation.h"
 #include "store/index_store.h"
 
+#include "data_file_writer.h"
 #include "plain_read.h"
 
 #include <QCoreApplication>
@@ -66,21 +67,17 @@ int main(int argc, char** argv)
     const QString path = folder + QStringLiteral("BENCH.DB1");
     if (!writeInstalac(folder + QStringLiteral("INSTALAC.DBF"), stations))
         return 1;
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        for (int k = 0; k < perStation; ++k)
-            for (int s = 0; s < stations; ++s) {
-                DataRecord r;
-                r.setIdentification(QStringLiteral("%1 T1 N%2").arg(s + 1, 4, 10, QLatin1Char('0')).arg(s + 1, 4, 10, QLatin1Char('0')));
-                r.setSerialNumber(1400 + s);
-                r.setPrimaryCurrent(400);
-                r.setSumMaximum(std::uint16_t(100 + (s * 7 + k) % 600));
-                r.setRawSampleSum(50000 + k);
-                f.write(reinterpret_cast<const char*>(r.data()), DataRecordSize);
-            }
-    }
+    // Round k holds record k of every station.
+    const bool written = writeDataFile(path, perStation * stations, [stations](int i, DataRecord& r) {
+        const int k = i / stations, s = i % stations;
+        r.setIdentification(QStringLiteral("%1 T1 N%2").arg(s + 1, 4, 10, QLatin1Char('0')).arg(s + 1, 4, 10, QLatin1Char('0')));
+        r.setSerialNumber(1400 + s);
+        r.setPrimaryCurrent(400);
+        r.setSumMaximum(std::uint16_t(100 + (s * 7 + k) % 600));
+        r.setRawSampleSum(50000 + k);
+    });
+    if (!written)
+        return 1;
     platform::ScriptedDialogs quiet;
     platform::ScopedDialogs scoped(quiet);
     hakuj links;
@@ -99,7 +96,7 @@ int main(int argc, char** argv)
     t.start();
     if (!aggregation.runStationQuery(QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")))
         return 1;
-    const double query = double(t.nsecsElapsed()) / 1e6;
+    const double query = elapsedMs(t);
 
     std::int64_t sum = 0;
     plainRead(path, sum); // warm the page cache
@@ -115,7 +112,7 @@ int main(int argc, char** argv)
 
     t.restart();
     aggregation.addAllStations();
-    const double addAll = double(t.nsecsElapsed()) / 1e6;
+    const double addAll = elapsedMs(t);
     t.restart();
     int shown = 0;
     browse.StationGridRow = 1;
@@ -124,7 +121,7 @@ int main(int argc, char** argv)
     while (browse.NextStation())
         if (browse.lastLoad == StationLoad::Shown)
             ++shown;
-    const double stepping = double(t.nsecsElapsed()) / 1e6;
+    const double stepping = elapsedMs(t);
     const double read2 = plainRead(path, sum);
     const double read = std::min(read1, read2);
 

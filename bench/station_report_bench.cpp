@@ -7,11 +7,11 @@
 #include "reports/station_reports.h"
 #include "store/index_store.h"
 
+#include "data_file_writer.h"
 #include "plain_read.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -26,24 +26,20 @@ int main(int argc, char** argv)
     QStringList ids;
     for (int s = 0; s < stations; ++s)
         ids << QStringLiteral("%1 T1 ST").arg(s, 4, 10, QLatin1Char('0'));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        for (int k = 0; k < perStation; ++k)
-            for (int s = 0; s < stations; ++s) {
-                DataRecord r;
-                r.setIdentification(ids[s]);
-                r.setSerialNumber(1400 + s);
-                r.setPrimaryCurrent(400);
-                r.setSumMaximum(std::uint16_t(100 + (s * 7 + k) % 600));
-                for (int p = 1; p <= 3; ++p)
-                    for (int c = 1; c <= 13; ++c)
-                        r.setPhaseHistogram(p, c, 10 + c);
-                r.setRawSampleSum(50000 + k);
-                f.write(reinterpret_cast<const char*>(r.data()), DataRecordSize);
-            }
-    }
+    // Round k holds record k of every station.
+    const bool written = writeDataFile(path, perStation * stations, [&](int i, DataRecord& r) {
+        const int k = i / stations, s = i % stations;
+        r.setIdentification(ids[s]);
+        r.setSerialNumber(1400 + s);
+        r.setPrimaryCurrent(400);
+        r.setSumMaximum(std::uint16_t(100 + (s * 7 + k) % 600));
+        for (int p = 1; p <= 3; ++p)
+            for (int c = 1; c <= 13; ++c)
+                r.setPhaseHistogram(p, c, 10 + c);
+        r.setRawSampleSum(50000 + k);
+    });
+    if (!written)
+        return 1;
     platform::ScriptedDialogs quiet;
     platform::ScopedDialogs scoped(quiet);
     hakuj links;
@@ -68,7 +64,7 @@ int main(int argc, char** argv)
     t.start();
     ReportGrid grid;
     reports.Prepare(3, grid, 1, 1, 1997);
-    const double report = double(t.nsecsElapsed()) / 1e6;
+    const double report = elapsedMs(t);
     const double read2 = plainRead(path, sum);
     const double read = std::min(read1, read2);
     std::printf("station maximum report, %d stations x %d records: %.1f ms\n", stations, perStation, report);

@@ -9,11 +9,11 @@
 #include "platform/dialogs.h"
 #include "platform/typed_file.h"
 
+#include "data_file_writer.h"
 #include "plain_read.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -25,24 +25,13 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
     const QString path = folder + QStringLiteral("BENCH.DB1");
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        QByteArray block;
-        for (int i = 0; i < records; ++i) {
-            DataRecord r;
-            r.setIdentification(QStringLiteral("ST%1").arg((i * 7919) % idents, 5, 10, QLatin1Char('0')));
-            r.setSerialNumber(1000 + i);
-            r.setPrimaryCurrent(400);
-            block.append(reinterpret_cast<const char*>(r.data()), DataRecordSize);
-            if (block.size() > (1 << 22)) {
-                f.write(block);
-                block.clear();
-            }
-        }
-        f.write(block);
-    }
+    const bool written = writeDataFile(path, records, [idents](int i, DataRecord& r) {
+        r.setIdentification(QStringLiteral("ST%1").arg((i * 7919) % idents, 5, 10, QLatin1Char('0')));
+        r.setSerialNumber(1000 + i);
+        r.setPrimaryCurrent(400);
+    });
+    if (!written)
+        return 1;
 
     platform::ScriptedDialogs quiet; // the rebuild asks nothing; a message would be recorded here
     platform::ScopedDialogs scoped(quiet);
@@ -60,7 +49,7 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     store.RebuildIndexTable(true);
-    const double rebuild = double(t.nsecsElapsed()) / 1e6;
+    const double rebuild = elapsedMs(t);
 
     const double read2 = plainRead(path, sum);
 
@@ -76,7 +65,7 @@ int main(int argc, char** argv)
             ++finds;
             found += index.findKey({key}) ? 1 : 0;
         }
-    const double findMs = double(t.nsecsElapsed()) / 1e6;
+    const double findMs = elapsedMs(t);
 
     const double read = std::min(read1, read2);
     std::printf("records %d, identifications %lld, link entries %d, index total %d\n", records,
