@@ -33,22 +33,6 @@ protected:
         const Op* op = c.findText(text);
         return op ? std::pair{op->x1, op->y1} : std::pair{-1, -1};
     }
-    static bool hasTextAt(const RecordingCanvas& c, const QString& text, int x, int y)
-    {
-        for (const Op* op : c.texts())
-            if (op->text == text && op->x1 == x && op->y1 == y)
-                return true;
-        return false;
-    }
-    // The ops whose first point lies inside box b.
-    static std::vector<const Op*> inBox(const RecordingCanvas& c, const BoxRect& b, Op::Kind kind)
-    {
-        std::vector<const Op*> out;
-        for (const Op* op : c.ofKind(kind))
-            if (op->x1 >= b.left && op->x1 <= b.right && op->y1 >= b.top && op->y1 <= b.bottom)
-                out.push_back(op);
-        return out;
-    }
 
     std::unique_ptr<Tdataparam1> config = makeConfig();
     BoxRectArray boxes{};

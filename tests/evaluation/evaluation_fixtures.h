@@ -1,14 +1,20 @@
 #pragma once
-// Records, a configuration and page views for the evaluation tests.
+// Records, a configuration, page views, data and link files of records, and searches of
+// a recorded page for the evaluation tests.
+#include "evaluation/evaluation_canvas.h"
 #include "evaluation/evaluation_paint.h"
 
 #include "core/configuration.h"
+#include "store/data_file.h"
 #include "store/data_record.h"
+#include "store/link_file.h"
 #include "support/packed_time.h"
 
 #include <QString>
 #include <memory>
 #include <random>
+#include <span>
+#include <vector>
 
 namespace evaltest {
 
@@ -90,6 +96,42 @@ inline EvaluationView viewOf(DataRecord& r, const Tdataparam1& c, int W = 636, i
     v.discardedIcon = QImage(21, 21, QImage::Format_RGB32);
     v.discardedIcon.fill(Qt::red);
     return v;
+}
+
+// data and links opened on T.DB1 in folder, with record(i) appended for each link entry i.
+template <class MakeRecord>
+void openRecordFiles(dbfOXA& data, hakuj& links, const QString& folder, std::span<const LinkEntry> entries,
+                     MakeRecord record)
+{
+    data.setLinkFile(&links);
+    links.Open(true, folder, QStringLiteral("T.DB1"));
+    data.Open(folder, QStringLiteral("T.DB1"));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        data.CurrentRecord = record(int(i));
+        data.Append();
+        links.Entry = entries[i];
+        links.Append();
+    }
+}
+
+// Whether a text op writes text with its top-left at (x, y).
+inline bool hasTextAt(const RecordingCanvas& c, const QString& text, int x, int y)
+{
+    for (const RecordingCanvas::Op* op : c.texts())
+        if (op->text == text && op->x1 == x && op->y1 == y)
+            return true;
+    return false;
+}
+
+// The ops of a kind whose first point lies inside box b.
+inline std::vector<const RecordingCanvas::Op*> inBox(const RecordingCanvas& c, const BoxRect& b,
+                                                     RecordingCanvas::Op::Kind kind)
+{
+    std::vector<const RecordingCanvas::Op*> out;
+    for (const RecordingCanvas::Op* op : c.ofKind(kind))
+        if (op->x1 >= b.left && op->x1 <= b.right && op->y1 >= b.top && op->y1 <= b.bottom)
+            out.push_back(op);
+    return out;
 }
 
 } // namespace evaltest

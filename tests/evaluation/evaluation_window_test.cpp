@@ -74,20 +74,14 @@ protected:
         testsupport::useNumberedTexts();
         config = makeConfig();
         ctx.config = config.get();
-        data.setLinkFile(&links);
-        links.Open(true, tmp.folder(), QStringLiteral("T.DB1"));
-        data.Open(tmp.folder(), QStringLiteral("T.DB1"));
         const LinkEntry entries[] = {{1, -1, 7, 0}, {2, 0, 7, 0}, {-1, 1, 7, 0}, {-1, -1, 5, 0}};
-        for (int i = 0; i < 4; ++i) {
+        openRecordFiles(data, links, tmp.folder(), entries, [](int i) {
             DataRecord r = plainRecord();
             r.setIdentification(i < 3 ? QStringLiteral("Vyvod 2") : QStringLiteral("Vyvod 1"));
             r.setSerialNumber(i < 3 ? 7 : 5);
             r.setInstantaneousSum(std::uint16_t(i));
-            data.CurrentRecord = r;
-            data.Append();
-            links.Entry = entries[i];
-            links.Append();
-        }
+            return r;
+        });
         ctx.dataFile = &data;
         ctx.linkFile = &links;
         w = std::make_unique<Tvisual1>(ctx);

@@ -43,20 +43,14 @@ protected:
         testsupport::useNumberedTexts();
         config = makeConfig();
         ctx.config = config.get();
-        data.setLinkFile(&links);
-        links.Open(true, tmp.folder(), QStringLiteral("T.DB1"));
-        data.Open(tmp.folder(), QStringLiteral("T.DB1"));
         const LinkEntry entries[] = {{1, -1, 7, 0}, {2, 0, 7, 0}, {-1, 1, 7, 0}};
-        for (int i = 0; i < 3; ++i) {
+        openRecordFiles(data, links, tmp.folder(), entries, [](int i) {
             DataRecord r = fullRecord();
             r.setIdentification(QStringLiteral("Vyvod 2"));
             r.setSerialNumber(7);
             r.setPrimaryCurrent(std::uint16_t(100 * (i + 1)));
-            data.CurrentRecord = r;
-            data.Append();
-            links.Entry = entries[i];
-            links.Append();
-        }
+            return r;
+        });
         ctx.dataFile = &data;
         ctx.linkFile = &links;
         visual = std::make_unique<Tvisual1>(ctx);

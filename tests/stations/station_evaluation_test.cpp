@@ -95,21 +95,6 @@ protected:
         boxes = p.BoxRects;
         return c;
     }
-    static bool hasTextAt(const RecordingCanvas& c, const QString& text, int x, int y)
-    {
-        for (const Op* op : c.texts())
-            if (op->text == text && op->x1 == x && op->y1 == y)
-                return true;
-        return false;
-    }
-    static std::vector<const Op*> inBox(const RecordingCanvas& c, const BoxRect& b, Op::Kind kind)
-    {
-        std::vector<const Op*> out;
-        for (const Op* op : c.ofKind(kind))
-            if (op->x1 >= b.left && op->x1 <= b.right && op->y1 >= b.top && op->y1 <= b.bottom)
-                out.push_back(op);
-        return out;
-    }
     // The tallest filled bar in box b.
     static int tallestBar(const RecordingCanvas& c, const BoxRect& b)
     {
