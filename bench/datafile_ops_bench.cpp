@@ -16,7 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/typed_file.h"
 
-#include "data_file_writer.h"
+#include "bench_data.h"
 #include "plain_read.h"
 
 #include <QCoreApplication>
@@ -75,17 +75,8 @@ double plainWrite(const QString& to, std::int64_t bytes)
     return elapsedMs(t);
 }
 
-struct Store {
-    hakuj links;
-    dbfOXA data{&links};
-    IndexStore store{data, links};
+struct Store : BenchStore {
     DataFileOperations ops{store, data, links};
-
-    bool open(const QString& folder, const QString& name)
-    {
-        store.setDataFile(folder, name);
-        return store.OpeningSteps();
-    }
 };
 
 void report(const char* what, double t, double base, double target)

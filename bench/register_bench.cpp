@@ -13,7 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/table.h"
 
-#include "data_file_writer.h"
+#include "bench_data.h"
 #include "plain_read.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "stations/station_evaluation.h"
 #include "store/index_store.h"
 
-#include "data_file_writer.h"
+#include "bench_data.h"
 #include "plain_read.h"
 
 #include <QCoreApplication>
@@ -80,16 +80,13 @@ int main(int argc, char** argv)
         return 1;
     platform::ScriptedDialogs quiet;
     platform::ScopedDialogs scoped(quiet);
-    hakuj links;
-    dbfOXA data(&links);
-    IndexStore store(data, links);
-    store.setDataFile(folder, QStringLiteral("BENCH.DB1"));
-    if (!store.OpeningSteps())
+    BenchStore files;
+    if (!files.open(folder, QStringLiteral("BENCH.DB1")))
         return 1;
 
     int warnings = 0;
     StationAggregation aggregation(StationAggregation::Seams{[&] { return folder; },
-                                                             [&]() -> platform::Table* { return &store.indexTable(); },
+                                                             [&]() -> platform::Table* { return &files.store.indexTable(); },
                                                              [] { return 1; },
                                                              [&](const QString&) { ++warnings; }});
     QElapsedTimer t;
@@ -103,8 +100,8 @@ int main(int argc, char** argv)
     const double read1 = plainRead(path, sum);
 
     StationSources sources;
-    sources.data = &data;
-    sources.index = [&] { return &store.indexTable(); };
+    sources.data = &files.data;
+    sources.index = [&] { return &files.store.indexTable(); };
     sources.chosenCount = [&] { return aggregation.ChosenStationCount(); };
     sources.chosenIdentification = [&](int r) { return aggregation.gridRow(r)[0]; };
     sources.warn = [&](const QString&) { ++warnings; };

@@ -7,7 +7,7 @@
 #include "reports/station_reports.h"
 #include "store/index_store.h"
 
-#include "data_file_writer.h"
+#include "bench_data.h"
 #include "plain_read.h"
 
 #include <QCoreApplication>
@@ -42,16 +42,13 @@ int main(int argc, char** argv)
         return 1;
     platform::ScriptedDialogs quiet;
     platform::ScopedDialogs scoped(quiet);
-    hakuj links;
-    dbfOXA data(&links);
-    IndexStore store(data, links);
-    store.setDataFile(folder, QStringLiteral("BENCH.DB1"));
-    if (!store.OpeningSteps())
+    BenchStore files;
+    if (!files.open(folder, QStringLiteral("BENCH.DB1")))
         return 1;
 
     ReportSources src;
-    src.data = &data;
-    src.index = &store.indexTable();
+    src.data = &files.data;
+    src.index = &files.store.indexTable();
     src.chosenCount = [&] { return stations; };
     src.chosenIdentification = [&](int r) { return ids[r - 1]; };
     src.chosenPower = [](int) { return QStringLiteral("400"); };

@@ -9,7 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/typed_file.h"
 
-#include "data_file_writer.h"
+#include "bench_data.h"
 #include "plain_read.h"
 
 #include <QCoreApplication>
