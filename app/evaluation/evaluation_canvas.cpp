@@ -3,6 +3,8 @@
 #include "core/number_text.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
 
 int FontPixelSize(int points)
@@ -98,18 +100,72 @@ const QFont& PainterCanvas::currentFont()
         f.setBold(s_.bold);
         f.setStyleStrategy(QFont::PreferDefault);
         fontsMade_[b][i] = true;
+        metrics_[b][i].reset();
     }
+    slotBold_ = b;
+    slotSize_ = i;
+    p_.setFont(f);
     return f;
+}
+
+const QFontMetrics& PainterCanvas::currentMetrics()
+{
+    currentFont();
+    std::optional<QFontMetrics>& m = metrics_[slotBold_][slotSize_];
+    if (!m)
+        m.emplace(p_.fontMetrics());
+    return *m;
+}
+
+namespace {
+
+// The widths of texts measured before, per font and device resolution: a page measures
+// the same labels and numbers on every paint, and measuring shapes the text again.
+struct WidthKey {
+    int dpi = 0;
+    int pixelSize = 0;
+    bool bold = false;
+    QString text;
+    bool operator==(const WidthKey& o) const
+    {
+        return dpi == o.dpi && pixelSize == o.pixelSize && bold == o.bold && text == o.text;
+    }
+};
+
+size_t qHash(const WidthKey& k, size_t seed = 0) { return qHashMulti(seed, k.dpi, k.pixelSize, k.bold, k.text); }
+
+QHash<WidthKey, int>& measuredWidths()
+{
+    static QHash<WidthKey, int> widths;
+    return widths;
+}
+
+} // namespace
+
+int PainterCanvas::textWidth(const QString& text)
+{
+    const QFontMetrics& fm = currentMetrics();
+    const QFont& f = fonts_[slotBold_][slotSize_];
+    const QPaintDevice* device = p_.device();
+    WidthKey key{device ? device->logicalDpiX() : 0, f.pixelSize(), f.bold(), text};
+    QHash<WidthKey, int>& widths = measuredWidths();
+    const auto it = widths.constFind(key);
+    if (it != widths.constEnd())
+        return it.value();
+    if (widths.size() > 20000) // texts of many records: start again rather than grow
+        widths.clear();
+    const int w = fm.horizontalAdvance(text);
+    widths.insert(std::move(key), w);
+    return w;
 }
 
 void PainterCanvas::textOut(int x, int y, const QString& text)
 {
     if (text.isEmpty())
         return;
-    const QFont& font = currentFont();
-    p_.setFont(font);
-    const QFontMetrics fm = p_.fontMetrics();
-    const QRect cell(x, y, fm.horizontalAdvance(text), fm.height());
+    const QFontMetrics& fm = currentMetrics();
+    const QFont& font = fonts_[slotBold_][slotSize_];
+    const QRect cell(x, y, textWidth(text), fm.height());
     fillRect(cell, s_.brush);
     p_.setPen(QColor(Qt::black));
     const QPoint baseline(x, y + fm.ascent());
@@ -124,11 +180,7 @@ void PainterCanvas::textOut(int x, int y, const QString& text)
     }
 }
 
-int PainterCanvas::textHeight(const QString&)
-{
-    p_.setFont(currentFont());
-    return p_.fontMetrics().height();
-}
+int PainterCanvas::textHeight(const QString&) { return currentMetrics().height(); }
 
 void PainterCanvas::drawImage(int x, int y, const QImage& image)
 {

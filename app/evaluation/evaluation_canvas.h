@@ -14,10 +14,12 @@
 // (PaintOp), which ReplayPaintOps performs again: the benchmark compares the two.
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPen>
 #include <QRect>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -106,12 +108,17 @@ protected:
 
 private:
     void fillRect(const QRect& r, QRgb c);
+    // The current font, set on the painter, and its metrics on the painter's device.
     const QFont& currentFont();
+    const QFontMetrics& currentMetrics();
+    int textWidth(const QString& text);
 
     QPainter& p_;
     std::vector<PaintOp>* ops_;
     QFont fonts_[2][4]; // [bold][size 6, 7, 8, other]
+    std::optional<QFontMetrics> metrics_[2][4];
     bool fontsMade_[2][4] = {};
+    int slotBold_ = 0, slotSize_ = 0; // the slot of the last currentFont()
 };
 
 // Performs the calls a PainterCanvas logged, with plain QPainter calls.

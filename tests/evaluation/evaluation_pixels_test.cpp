@@ -38,3 +38,42 @@ TEST(EvaluationPixels, Page)
     v.linkMark = 1;
     render(v);
 }
+
+TEST(EvaluationPixels, TheTextCellsOfARepaintAreThoseOfTheFirstPaint)
+{
+    // Widths are measured once per font and text: every paint fills the cells behind its
+    // texts as wide as a fresh measurement on that device gives.
+    testsupport::useNumberedTexts();
+    auto c = makeConfig();
+    DataRecord r = fullRecord();
+    const EvaluationView v = viewOf(r, *c);
+    for (int dpi : {96, 600}) {
+        SCOPED_TRACE(dpi);
+        QImage img(628, 400, QImage::Format_RGB32);
+        img.setDotsPerMeterX(qRound(dpi / 0.0254));
+        img.setDotsPerMeterY(qRound(dpi / 0.0254));
+        std::vector<PaintOp> first, second;
+        for (std::vector<PaintOp>* ops : {&first, &second}) {
+            QPainter p(&img);
+            PainterCanvas canvas(p, ops);
+            EvaluationPainter(canvas, v, EvaluationTexts::FromLanguage()).PaintEvaluation();
+        }
+        ASSERT_EQ(first.size(), second.size());
+        int texts = 0;
+        QPainter p(&img);
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            if (first[i].kind != PaintOp::Text)
+                continue;
+            ++texts;
+            // The cell behind a text is filled just before it.
+            ASSERT_GT(i, 0u);
+            ASSERT_EQ(first[i - 1].kind, PaintOp::FillRect);
+            EXPECT_EQ(second[i].text, first[i].text);
+            EXPECT_EQ(second[i - 1].rect, first[i - 1].rect) << first[i].text.toStdString();
+            p.setFont(first[i].font);
+            EXPECT_EQ(first[i - 1].rect.width(), p.fontMetrics().horizontalAdvance(first[i].text))
+                << first[i].text.toStdString();
+        }
+        EXPECT_GT(texts, 50);
+    }
+}
