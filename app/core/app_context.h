@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class DataRecord;
 class Tdataparam1;
@@ -148,12 +149,13 @@ inline void CallIfSet(const std::function<void()>& fn)
         fn();
 }
 
-// Runs what a part of the program plugged in; when that part is not in this build the
-// log says so, naming what.
-inline void RunService(const std::function<void()>& fn, const char* what)
+// Runs what a part of the program plugged in, with args; when that part is not in this
+// build the log says so, naming what.
+template <typename Fn, typename... Args>
+void RunService(const Fn& fn, const char* what, Args&&... args)
 {
     if (fn)
-        fn();
+        fn(std::forward<Args>(args)...);
     else
         platform::logLine(QStringLiteral("%1 is not part of this build").arg(QLatin1String(what)));
 }

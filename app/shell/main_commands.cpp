@@ -54,10 +54,7 @@ void RunRenameIdentificationCommand(AppContext& ctx, const QString& identificati
         ShowMessageBox(lt(360) + QLatin1Char('\n') + lt(361), mkError, mbOK);
         return;
     }
-    if (ctx.services.showRegisterRenamePage)
-        ctx.services.showRegisterRenamePage(identification);
-    else
-        logLine(QStringLiteral("The register's rename page is not part of this build"));
+    RunService(ctx.services.showRegisterRenamePage, "The register's rename page", identification);
 }
 
 bool MarkedRecordStep(AppContext& ctx)

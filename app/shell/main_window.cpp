@@ -520,18 +520,12 @@ void THlavni::Poslednistav1Click()
         CallIfSet(Beep);
         return;
     }
-    if (ctx_.services.runStationReport)
-        ctx_.services.runStationReport(0, false);
-    else
-        platform::logLine(QStringLiteral("The station reports are not part of this build"));
+    RunService(ctx_.services.runStationReport, "The station report", 0, false);
 }
 
 void THlavni::Maxima11Click()
 {
-    if (ctx_.services.runStationReport)
-        ctx_.services.runStationReport(1, false);
-    else
-        platform::logLine(QStringLiteral("The station reports are not part of this build"));
+    RunService(ctx_.services.runStationReport, "The station report", 1, false);
 }
 
 void THlavni::Sdruzeni1Click() { RunService(ctx_.services.showStationAggregation, "The station aggregation"); }

@@ -168,10 +168,7 @@ void EditRegisterEntryOfSelectedRow(AppContext& ctx)
                        mkWarning, mbYesNo)
         != mrYes)
         return;
-    if (s.renameIdentification)
-        s.renameIdentification(rowIdentification, entry->identification);
-    else
-        logLine(QStringLiteral("The rename of an identification is not part of this build"));
+    RunService(s.renameIdentification, "The rename of an identification", rowIdentification, entry->identification);
 }
 
 QByteArray IndexListFileBytes(const IndexList& list)

@@ -285,10 +285,7 @@ void Tsdruzeni01::RunAnalysis(const AnalysisItem& item)
         }
         Query3 = std::move(rows);
     }
-    if (ctx_.services.runStationReport)
-        ctx_.services.runStationReport(item.kind, item.preDialog);
-    else
-        platform::logLine(QStringLiteral("The station reports are not part of this build (kind %1)").arg(item.kind));
+    RunService(ctx_.services.runStationReport, "The station report", item.kind, item.preDialog);
 }
 
 Tvisual2* Tsdruzeni01::OpenStationEvaluation()
