@@ -4,9 +4,13 @@
 //     build/default/bench/datafile_ops_bench [records] [identifications]
 // - the export of all records,
 // - the deletion of 10 % discarded records up to the reopening steps,
-// - the text conversion of all records, against a plain read of the data file plus a
-//   plain write of as many bytes as the text file holds,
-// - the import of the exported file into an empty data file, with the register.
+// - the text conversion of all records, against a plain read of the data file (one record
+//   per call) plus a plain write of as many bytes as the text file holds, and against the
+//   disk's work: the file read in 64 KiB blocks plus that write with its fsync,
+// - the import of the exported file into an empty data file, with the register, against
+//   the copy and against its own limit: the copy with, per batch of the import, its link
+//   entries written, the link file and the data file forced to the disk and the index
+//   rows committed.
 // The files are made in a temporary folder and read once before timing.
 #include "store/data_file_operations.h"
 #include "store/ident_register.h"
@@ -17,6 +21,7 @@
 #include "platform/typed_file.h"
 
 #include "bench_data.h"
+#include "disk_work.h"
 #include "plain_read.h"
 
 #include <QCoreApplication>
@@ -26,54 +31,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
-
-// Copies from to to with 64 KiB reads and writes and one fsync; milliseconds.
-double plainCopy(const QString& from, const QString& to)
-{
-    QElapsedTimer t;
-    t.start();
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (in < 0 || out < 0)
-        return -1;
-    std::vector<char> buf(64 * 1024);
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n <= 0)
-            break;
-        if (::write(out, buf.data(), std::size_t(n)) != n)
-            return -1;
-    }
-    ::fsync(out);
-    ::close(out);
-    ::close(in);
-    return elapsedMs(t);
-}
-
-// Writes bytes zero bytes with 64 KiB writes and one fsync; milliseconds.
-double plainWrite(const QString& to, std::int64_t bytes)
-{
-    QElapsedTimer t;
-    t.start();
-    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0)
-        return -1;
-    std::vector<char> buf(64 * 1024, 'x');
-    for (std::int64_t left = bytes; left > 0;) {
-        const std::size_t n = std::size_t(std::min<std::int64_t>(left, std::int64_t(buf.size())));
-        if (::write(out, buf.data(), n) != ssize_t(n))
-            return -1;
-        left -= std::int64_t(n);
-    }
-    ::fsync(out);
-    ::close(out);
-    return elapsedMs(t);
-}
 
 struct Store : BenchStore {
     DataFileOperations ops{store, data, links};
@@ -98,13 +57,13 @@ int main(int argc, char** argv)
     const QString path = folder + name;
     // Identification k has serial 2000 + k and one record a day, in order.
     const bool written = writeDataFile(path, records, [idents](int i, DataRecord& r) {
-        const int k = (i * 7919) % idents;
+        const int k = int(std::int64_t(i) * 7919 % idents);
         r.setIdentification(QStringLiteral("ST%1").arg(k, 5, 10, QLatin1Char('0')));
         r.setSerialNumber(2000 + k);
         r.setPrimaryCurrent(400);
         const int day = i / idents;
         r.setPeriodEnd(PackDateTime(DateTimeParts{std::uint16_t(2001 + day / 300), std::uint16_t(1 + day % 300 / 28),
-                                                  std::uint16_t(1 + day % 28), 12, 0, 0}));
+                                                  std::uint16_t(1 + day % 300 % 28), 12, 0, 0}));
         for (int p = 1; p <= 3; ++p) {
             r.setPhaseMaximum(p, std::uint8_t(40 + (i + p) % 200));
             for (int c = 1; c <= 14; ++c)
@@ -123,8 +82,8 @@ int main(int argc, char** argv)
     std::int64_t sum = 0;
     plainRead(path, sum); // warm the page cache
     const QString copyPath = folder + QStringLiteral("COPY.BIN");
-    double copy = plainCopy(path, copyPath);
-    copy = std::min(copy, plainCopy(path, copyPath));
+    double copy = diskwork::plainCopy(path, copyPath);
+    copy = std::min(copy, diskwork::plainCopy(path, copyPath));
     QFile::remove(copyPath);
     std::printf("records %d over %d identifications, data file %lld bytes\n", records, idents,
                 static_cast<long long>(QFileInfo(path).size()));
@@ -158,7 +117,8 @@ int main(int argc, char** argv)
     const bool converted = s.ops.ProcessedCount == records;
     const std::int64_t textBytes = QFileInfo(text).size();
     const double readMs = plainRead(path, sum);
-    const double writeMs = plainWrite(folder + QStringLiteral("PLAIN.TXT"), textBytes);
+    const double blockReadMs = diskwork::blockRead(path);
+    const double writeMs = diskwork::writeSynced(folder + QStringLiteral("PLAIN.TXT"), textBytes);
     QFile::remove(folder + QStringLiteral("PLAIN.TXT"));
 
     // Import of the exported file into an empty data file, with the register.
@@ -177,6 +137,9 @@ int main(int argc, char** argv)
     t.restart();
     target.ops.ImportRecords();
     const double importMs = elapsedMs(t);
+    QDir(folder).mkdir(QStringLiteral("limit"));
+    const double limitMs = diskwork::batchedImport(exchange, folder + QStringLiteral("limit/"), records, idents,
+                                                   target.ops.ImportBatchRecords);
     const bool imported = target.ops.ProcessedCount == records && target.data.RecordCount == records
         && target.store.IndexTotal == records;
 
@@ -198,8 +161,15 @@ int main(int argc, char** argv)
     std::printf("%-34s %9.1f ms\n", "purge with the reopening steps", purgeAllMs);
     std::printf("%-34s %9.1f ms (plain read %.1f + plain write %.1f of %lld bytes)\n", "text yardstick", readMs + writeMs,
                 readMs, writeMs, static_cast<long long>(textBytes));
-    report("text conversion of all records", textMs, readMs + writeMs, 8);
-    report("import into an empty file", importMs, copy, 40);
+    std::printf("%-34s %9.1f ms (64 KiB reads %.1f + the write %.1f)\n", "text disk's work", blockReadMs + writeMs,
+                blockReadMs, writeMs);
+    std::printf("%-34s %9.1f ms  ratio %5.2f to the yardstick\n", "text conversion of all records", textMs,
+                textMs / (readMs + writeMs));
+    diskwork::reportGoal("  against the disk's work", textMs, blockReadMs + writeMs, 4);
+    std::printf("%-34s %9.1f ms (the copy, per batch of %d the link entries, two fsyncs and the index commit)\n",
+                "import's own limit", limitMs, target.ops.ImportBatchRecords);
+    std::printf("%-34s %9.1f ms  ratio %5.2f to the copy\n", "import into an empty file", importMs, importMs / copy);
+    diskwork::reportGoal("  against its own limit", importMs, limitMs, 3);
     if (!quiet.messages().isEmpty())
         std::printf("messages: %s\n", qPrintable(quiet.messages().join(QLatin1String(" | "))));
     if (!exported || !converted || !imported || !purged) {

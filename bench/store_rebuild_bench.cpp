@@ -1,8 +1,10 @@
 // Times the index rebuild of a data file of 100,000 records over 1,000 identifications
-// against a plain sequential read of the same file, and a find by key of every
-// identification in the index table (a walk over many stations), in one run:
+// against a plain sequential read of the same file (one record per call) and against the
+// disk's work of a rebuild (the file read in 64 KiB blocks, the link file written once with
+// an fsync, one commit of the index rows), and a find by key of every identification in the
+// index table (a walk over many stations), in one run:
 //     build/default/bench/store_rebuild_bench [records] [identifications]
-// The file is made in a temporary folder and read once before timing, so both runs read
+// The file is made in a temporary folder and read once before timing, so every run reads
 // from the page cache.
 #include "store/index_store.h"
 
@@ -10,6 +12,7 @@
 #include "platform/typed_file.h"
 
 #include "bench_data.h"
+#include "disk_work.h"
 #include "plain_read.h"
 
 #include <QCoreApplication>
@@ -26,7 +29,7 @@ int main(int argc, char** argv)
     const QString folder = dir.path() + QLatin1Char('/');
     const QString path = folder + QStringLiteral("BENCH.DB1");
     const bool written = writeDataFile(path, records, [idents](int i, DataRecord& r) {
-        r.setIdentification(QStringLiteral("ST%1").arg((i * 7919) % idents, 5, 10, QLatin1Char('0')));
+        r.setIdentification(QStringLiteral("ST%1").arg(std::int64_t(i) * 7919 % idents, 5, 10, QLatin1Char('0')));
         r.setSerialNumber(1000 + i);
         r.setPrimaryCurrent(400);
     });
@@ -45,6 +48,13 @@ int main(int argc, char** argv)
     std::int64_t sum = 0;
     plainRead(path, sum); // warm the page cache
     const double read1 = plainRead(path, sum);
+    // The disk's work: the reads, the link file and the index rows' commit.
+    auto diskWork = [&] {
+        return diskwork::blockRead(path)
+            + diskwork::writeSynced(folder + QStringLiteral("WORK.id1"), std::int64_t(records) * std::int64_t(LinkEntrySize))
+            + diskwork::indexCommits(folder + QStringLiteral("WORK.DB"), idents, 1);
+    };
+    const double work1 = diskWork();
 
     QElapsedTimer t;
     t.start();
@@ -52,6 +62,8 @@ int main(int argc, char** argv)
     const double rebuild = elapsedMs(t);
 
     const double read2 = plainRead(path, sum);
+    const double work2 = diskWork();
+    QFile::remove(folder + QStringLiteral("WORK.id1"));
 
     // Every identification found by its key, ten times over.
     platform::Table& index = store.indexTable();
@@ -68,12 +80,15 @@ int main(int argc, char** argv)
     const double findMs = elapsedMs(t);
 
     const double read = std::min(read1, read2);
+    const double work = std::min(work1, work2);
     std::printf("records %d, identifications %lld, link entries %d, index total %d\n", records,
                 static_cast<long long>(store.IndexRowCount()), links.EntryCount, store.IndexTotal);
-    std::printf("plain sequential read: %9.1f ms\n", read);
-    std::printf("RebuildIndexTable:     %9.1f ms\n", rebuild);
-    std::printf("ratio rebuild / read:  %9.1f (target at most 20)\n", rebuild / read);
-    std::printf("findKey:               %9.1f us per find (%d of %d found)\n", finds ? 1000.0 * findMs / finds : 0.0,
+    std::printf("plain sequential read:   %9.1f ms (one record per call)\n", read);
+    std::printf("disk's work:             %9.1f ms (64 KiB reads, link file written once with an fsync, one commit of the index rows)\n", work);
+    std::printf("RebuildIndexTable:       %9.1f ms\n", rebuild);
+    std::printf("ratio rebuild / read:    %9.2f\n", rebuild / read);
+    std::printf("ratio rebuild / disk:    %9.2f (goal at most 2.5)%s\n", rebuild / work, rebuild / work <= 2.5 ? "" : "  MISSED");
+    std::printf("findKey:                 %9.1f us per find (%d of %d found)\n", finds ? 1000.0 * findMs / finds : 0.0,
                 found, finds);
     if (!quiet.messages().isEmpty())
         std::printf("messages: %s\n", qPrintable(quiet.messages().join(QLatin1String(" | "))));

@@ -161,6 +161,74 @@ int TypedFile::write(const void* record)
     return ioOk;
 }
 
+int TypedFile::readBlock(void* records, std::int64_t count, std::int64_t& got)
+{
+    got = 0;
+    if (fd_ < 0)
+        return ioFileNotOpen;
+    const off_t at = static_cast<off_t>(pos_) * static_cast<off_t>(recordSize_);
+    const std::size_t want = static_cast<std::size_t>(count) * recordSize_;
+    std::size_t done = 0;
+    auto* p = static_cast<char*>(records);
+    int result = ioOk;
+    while (done < want) {
+        ssize_t n = ::pread(fd_, p + done, want - done, at + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            lastErrno_ = errno;
+            result = ioReadBeyondEnd;
+            break;
+        }
+        if (n == 0) {
+            result = ioReadBeyondEnd; // past the last whole record
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    got = static_cast<std::int64_t>(done / recordSize_);
+    pos_ += got;
+    return result;
+}
+
+int TypedFile::writeBlock(const void* records, std::int64_t count, std::int64_t& written)
+{
+    written = 0;
+    if (fd_ < 0)
+        return ioFileNotOpen;
+    std::int64_t allowed = count;
+    int fault = ioOk;
+    if (writeFault) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            if (int r = writeFault(path_, pos_ + i); r != ioOk) {
+                allowed = i;
+                fault = r;
+                break;
+            }
+        }
+    }
+    const off_t at = static_cast<off_t>(pos_) * static_cast<off_t>(recordSize_);
+    const std::size_t want = static_cast<std::size_t>(allowed) * recordSize_;
+    std::size_t done = 0;
+    auto* p = static_cast<const char*>(records);
+    int result = fault;
+    while (done < want) {
+        ssize_t n = ::pwrite(fd_, p + done, want - done, at + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int err = errno;
+            lastErrno_ = err;
+            result = err == EBADF ? ioAccessDenied : ioDiskWriteError;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    written = static_cast<std::int64_t>(done / recordSize_);
+    pos_ += written;
+    return result;
+}
+
 int TypedFile::fileSize(std::int64_t& records) const
 {
     records = 0;

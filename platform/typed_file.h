@@ -53,6 +53,14 @@ public:
     int seek(std::int64_t record);
     int read(void* record);        // the record at the position; the position advances
     int write(const void* record); // the record at the position; the position advances
+    // Up to count records from the position into records, in as few calls as the system
+    // allows; got: the whole records read, by which the position advances. 0 when all
+    // count came, otherwise the I/O result of read() (the end of the file, an error).
+    int readBlock(void* records, std::int64_t count, std::int64_t& got);
+    // count records at the position in one call where the system takes them all; written:
+    // the whole records written, by which the position advances. The write fault is asked
+    // for every record, so a failure falls where write() record by record would meet it.
+    int writeBlock(const void* records, std::int64_t count, std::int64_t& written);
     int fileSize(std::int64_t& records) const; // whole records in the file
     std::int64_t filePos() const { return pos_; }
     int truncate();                // cuts the file at the position

@@ -142,6 +142,17 @@ void dbfOXA::Read(std::int32_t n) { Status = std::int16_t(readInto(n, CurrentRec
 
 void dbfOXA::ReadSpare(std::int32_t n) { Status = std::int16_t(readInto(n, SpareRecord)); }
 
+void dbfOXA::ReadBlock(std::int32_t first, std::int32_t count, std::uint8_t* out, std::int32_t& got)
+{
+    got = 0;
+    int r = file_.seek(first);
+    std::int64_t n = 0;
+    if (r == 0)
+        r = file_.readBlock(out, count, n);
+    got = std::int32_t(n);
+    Status = std::int16_t(r);
+}
+
 void dbfOXA::Close()
 {
     Status = std::int16_t(file_.close());

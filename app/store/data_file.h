@@ -13,6 +13,9 @@
 
 class hakuj;
 
+// Records per block of the walks over the whole file (about 800 KB).
+inline constexpr std::int32_t DataBlockRecords = 1024;
+
 // Status words besides 0 and the I/O result numbers.
 enum DataFileStatus : int {
     dfNoNext = 101,         // Move (1): there is no next record
@@ -66,6 +69,11 @@ public:
     void ReadLinked(std::int32_t n);
     void Read(std::int32_t n);      // record n into CurrentRecord
     void ReadSpare(std::int32_t n); // record n into SpareRecord
+    // Records first.. into out (room for count records), as many per call as the system
+    // gives, leaving CurrentRecord and SpareRecord alone; got: the whole records read.
+    // Status := 0 when all count came, otherwise the I/O result (the end of the file or an
+    // error at record first + got).
+    void ReadBlock(std::int32_t first, std::int32_t count, std::uint8_t* out, std::int32_t& got);
     void Close();
     // Moves along the loaded chain (MoveDirection) and reads the record reached.
     void Move(std::int16_t direction);

@@ -460,10 +460,18 @@ void DataFileOperations::ImportRecords()
                 register_->BeginChangeGroup();
             }
         });
+        // The exchange file is read in blocks.
+        std::vector<std::uint8_t> block(std::size_t(DataBlockRecords) * DataRecordSize);
+        std::int64_t inBlock = 0, at = 0;
         for (std::int64_t i = 0; io == 0 && i < n; ++i) {
-            io = in.read(data_.CurrentRecord.data());
-            if (io != 0)
-                break;
+            if (at == inBlock) {
+                at = 0;
+                io = in.readBlock(block.data(), std::min<std::int64_t>(DataBlockRecords, n - i), inBlock);
+                if (inBlock == 0)
+                    break;
+                io = 0; // the records before a failure are imported; the next read meets it
+            }
+            std::memcpy(data_.CurrentRecord.data(), block.data() + std::size_t(at++) * DataRecordSize, DataRecordSize);
             reconcileIdentification();
             store_.StoreReadRecord(true);
             ProcessedCount = store_.BatchRecordsOnDisk;
@@ -754,20 +762,55 @@ bool DataFileOperations::WriteTextConversion(const QString& path)
         if (RecordSelection == 3) {
             convert(data_.CurrentRecord);
         } else {
-            for (std::int32_t n = 0; io == 0 && n < data_.RecordCount; ++n) {
+            // The records (and for the marked ones their link entries) come in blocks; a
+            // block that comes short is walked again record by record from where it broke,
+            // so an unreadable record ends the conversion as it always has.
+            const bool markedOnly = RecordSelection == 1;
+            std::vector<std::uint8_t> block(std::size_t(DataBlockRecords) * DataRecordSize);
+            std::vector<LinkEntry> entries;
+            DataRecord record;
+            std::int32_t n = 0;
+            std::int32_t visited = -1; // the last record the walk came to
+            bool oneByOne = false;
+            while (io == 0 && n < data_.RecordCount && !oneByOne) {
+                const std::int32_t want = std::min(DataBlockRecords, data_.RecordCount - n);
+                std::int32_t got = 0;
+                data_.ReadBlock(n, want, block.data(), got);
+                oneByOne = got < want;
+                if (markedOnly)
+                    links_.ReadBlock(n, got, entries);
+                for (std::int32_t i = 0; io == 0 && i < got; ++i) {
+                    visited = n + i;
+                    if (markedOnly && (std::size_t(i) >= entries.size() || !entries[std::size_t(i)].isMarked()))
+                        continue;
+                    std::memcpy(record.data(), block.data() + std::size_t(i) * DataRecordSize, DataRecordSize);
+                    convert(record);
+                }
+                n += got;
+            }
+            // The buffers end as a walk record by record leaves them: the last record read
+            // with its neighbours.
+            if (visited >= 0 && (!oneByOne || io != 0)) {
+                data_.ReadLinked(visited);
+                if (markedOnly)
+                    links_.Read(visited);
+            }
+            for (; io == 0 && n < data_.RecordCount; ++n) {
                 data_.ReadLinked(n);
                 WalkStatus = data_.Status;
                 if (WalkStatus != 0) {
                     stoppedAt = n;
                     break;
                 }
-                if (RecordSelection == 1) {
+                if (markedOnly) {
                     links_.Read(n);
                     if (links_.Status != 0 || !links_.Entry.isMarked())
                         continue;
                 }
                 convert(data_.CurrentRecord);
             }
+            if (stoppedAt < 0)
+                WalkStatus = 0;
         }
     }
     if (io == 0 && !pending.isEmpty())

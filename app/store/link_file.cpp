@@ -2,6 +2,8 @@
 
 #include "store/file_names.h"
 
+#include <algorithm>
+
 namespace {
 void putI32(std::uint8_t* b, std::int32_t v)
 {
@@ -97,6 +99,35 @@ void hakuj::Read(std::int32_t n)
     if (r == 0)
         Entry = LinkEntry::fromBytes(b);
     EntryNumber = n;
+}
+
+void hakuj::ReadBlock(std::int32_t first, std::int32_t count, std::vector<LinkEntry>& out)
+{
+    out.clear();
+    std::vector<std::uint8_t> bytes(std::size_t(std::max(count, 0)) * LinkEntrySize);
+    int r = file_.seek(first);
+    std::int64_t got = 0;
+    if (r == 0)
+        r = file_.readBlock(bytes.data(), count, got);
+    Status = std::int16_t(r);
+    out.reserve(std::size_t(got));
+    for (std::int64_t i = 0; i < got; ++i)
+        out.push_back(LinkEntry::fromBytes(bytes.data() + std::size_t(i) * LinkEntrySize));
+}
+
+void hakuj::AppendBlock(const std::vector<LinkEntry>& entries)
+{
+    std::vector<std::uint8_t> bytes(entries.size() * LinkEntrySize);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].toBytes(bytes.data() + i * LinkEntrySize);
+    int r = file_.seek(EntryCount);
+    std::int64_t written = 0;
+    if (r == 0)
+        r = file_.writeBlock(bytes.data(), std::int64_t(entries.size()), written);
+    EntryCount += std::int32_t(written);
+    Status = std::int16_t(r);
+    if (r != 0 && file_.isOpen() && file_.seek(EntryCount) == 0)
+        file_.truncate(); // no partial entry stays behind
 }
 
 void hakuj::Close()

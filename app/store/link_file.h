@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 constexpr std::size_t LinkEntrySize = 13;
 
@@ -38,6 +39,12 @@ public:
     void Append();
     void Write(std::int32_t n); // writes Entry as entry n
     void Read(std::int32_t n);  // reads entry n into Entry; EntryNumber := n
+    // Entries first.. (at most count) into out, leaving Entry alone; out.size() is the
+    // number read. Status := 0 when all count came, otherwise the I/O result.
+    void ReadBlock(std::int32_t first, std::int32_t count, std::vector<LinkEntry>& out);
+    // Writes entries as entries EntryCount.. in one pass; EntryCount grows by the entries
+    // written whole, and a failure leaves no partial entry behind (as Append).
+    void AppendBlock(const std::vector<LinkEntry>& entries);
     void Close();               // when open
     // Puts what was written on the disk (fsync); Status := the I/O result.
     void Flush();

@@ -138,4 +138,47 @@ TEST(TypedFile, TruncateAtThePosition)
     EXPECT_EQ(n, 1);
 }
 
+TEST(TypedFile, BlocksReadAndWriteWholeRecordsAndMeetAFaultWhereRecordsWould)
+{
+    testsupport::TempFolder tmp;
+    const QString path = tmp.file("b.id1");
+    // Three whole records and a part of a fourth.
+    testsupport::writeFile(path, QByteArray(13, 'a') + QByteArray(13, 'b') + QByteArray(13, 'c') + QByteArray(6, 'd'));
+    TypedFile f(13);
+    f.assign(path);
+    ASSERT_EQ(f.reset(), platform::ioOk);
+    std::array<char, 13 * 5> buf{};
+    std::int64_t got = -1;
+    ASSERT_EQ(f.seek(1), platform::ioOk);
+    EXPECT_EQ(f.readBlock(buf.data(), 2, got), platform::ioOk);
+    EXPECT_EQ(got, 2);
+    EXPECT_EQ(QByteArray(buf.data(), 26), QByteArray(13, 'b') + QByteArray(13, 'c'));
+    EXPECT_EQ(f.filePos(), 3);
+    // Past the last whole record: the whole ones come, the part does not count.
+    ASSERT_EQ(f.seek(2), platform::ioOk);
+    EXPECT_EQ(f.readBlock(buf.data(), 5, got), platform::ioReadBeyondEnd);
+    EXPECT_EQ(got, 1);
+    EXPECT_EQ(f.filePos(), 3);
+
+    // A fault at record 5 lets records 3 and 4 of the block through, as single writes would.
+    TypedFile::setWriteFault([](const QString&, std::int64_t record) {
+        return record == 5 ? platform::ioDiskWriteError : platform::ioOk;
+    });
+    const QByteArray block = QByteArray(13, 'x') + QByteArray(13, 'y') + QByteArray(13, 'z');
+    std::int64_t written = -1;
+    ASSERT_EQ(f.seek(3), platform::ioOk);
+    EXPECT_EQ(f.writeBlock(block.constData(), 3, written), platform::ioDiskWriteError);
+    TypedFile::setWriteFault(nullptr);
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(f.filePos(), 5);
+    EXPECT_EQ(testsupport::readFile(path).mid(39), QByteArray(13, 'x') + QByteArray(13, 'y'));
+    ASSERT_EQ(f.seek(0), platform::ioOk);
+    EXPECT_EQ(f.writeBlock(block.constData(), 3, written), platform::ioOk);
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(testsupport::readFile(path).left(39), block);
+    f.close();
+    EXPECT_EQ(f.readBlock(buf.data(), 1, got), platform::ioFileNotOpen);
+    EXPECT_EQ(f.writeBlock(block.constData(), 1, written), platform::ioFileNotOpen);
+}
+
 } // namespace

@@ -11,6 +11,9 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <algorithm>
+#include <unistd.h>
+#include <vector>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -367,6 +370,78 @@ TEST_F(TextWalk, CancellingTheDialogWritesNothing)
     ops.ConvertDataFileToText();
     EXPECT_EQ(ops.TargetText, q("T899"));
     EXPECT_FALSE(QFile::exists(tmp.file("out.txt")));
+}
+
+// A file of more records than one block of the walk holds: every record once and in order,
+// the marked ones alone, and a record that cannot be read ends the conversion at it.
+TEST(TextWalkOverBlocks, EveryRecordOnceInOrderAcrossTheBlocks)
+{
+    testsupport::useNumberedTexts();
+    testsupport::TempFolder tmp;
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs scoped{dialogs};
+    hakuj links;
+    dbfOXA data{&links};
+    IndexStore store{data, links};
+    DataFileOperations ops{store, data, links};
+
+    const int n = 2 * DataBlockRecords + 7;
+    QByteArray bytes;
+    std::vector<QByteArray> lines;
+    for (int i = 0; i < n; ++i) {
+        DataRecord r = fullRecord();
+        r.setIdentification(QStringLiteral("ID%1").arg(i % 5));
+        r.setSerialNumber(100 + i);
+        bytes.append(reinterpret_cast<const char*>(r.data()), DataRecordSize);
+        lines.push_back(lineOf(r));
+    }
+    testsupport::writeFile(tmp.file("B.DB1"), bytes);
+    store.setDataFile(tmp.folder(), q("B.DB1"));
+    ASSERT_TRUE(store.OpeningSteps());
+    // Marked: the records at the blocks' edges and one inside.
+    const std::vector<int> marked{0, DataBlockRecords - 1, DataBlockRecords, 1500, n - 1};
+    for (int m : marked) {
+        links.Read(m);
+        links.Entry.mark = 1;
+        links.Write(m);
+    }
+    struct Case {
+        int selection;
+        std::int32_t cutAt; // the data file cut behind the store's back at this record, -1 not
+    };
+    for (const Case& c : {Case{0, -1}, Case{1, -1}, Case{0, DataBlockRecords + 3}, Case{1, DataBlockRecords + 3}}) {
+        SCOPED_TRACE(testing::Message() << "selection " << c.selection << " cut at " << c.cutAt);
+        if (c.cutAt >= 0)
+            ASSERT_EQ(::truncate(QFile::encodeName(tmp.file("B.DB1")).constData(), off_t(c.cutAt) * DataRecordSize), 0);
+        const int end = c.cutAt >= 0 ? c.cutAt : n;
+        QByteArray expected = expectedHeader();
+        int count = 0;
+        for (int i = 0; i < end; ++i) {
+            if (c.selection == 1 && std::find(marked.begin(), marked.end(), i) == marked.end())
+                continue;
+            expected += lines[std::size_t(i)];
+            ++count;
+        }
+        ops.OperationMode = 1;
+        ops.RecordSelection = std::uint8_t(c.selection);
+        ops.OutputFileMode = 0;
+        dialogs.clear();
+        ASSERT_TRUE(ops.WriteTextConversion(tmp.file("out.txt")));
+        EXPECT_EQ(testsupport::readFile(tmp.file("out.txt")), expected);
+        EXPECT_EQ(ops.ProcessedCount, count);
+        if (c.cutAt < 0) {
+            // The record buffer ends on the last record with its neighbours, as a walk
+            // record by record leaves it.
+            EXPECT_TRUE(dialogs.messages().isEmpty());
+            EXPECT_EQ(ops.WalkStatus, 0);
+            EXPECT_EQ(data.CurrentRecord.SerialNumber(), 100 + n - 1);
+            EXPECT_EQ(data.PreviousRecord, n - 6);
+            EXPECT_EQ(data.NextRecord, -1);
+        } else {
+            EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("T90 %1\nT91").arg(c.cutAt)});
+            EXPECT_NE(ops.WalkStatus, 0);
+        }
+    }
 }
 
 } // namespace
