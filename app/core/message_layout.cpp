@@ -1,6 +1,7 @@
 #include "core/message_layout.h"
 
 #include "core/language_texts.h"
+#include "platform/dialogs.h"
 
 #include <algorithm>
 #include <bit>
@@ -88,4 +89,16 @@ QString MessageButtonCaption(int bit, bool textsLoaded)
     if (bit < 0 || bit >= kMessageButtonCount)
         return {};
     return textsLoaded ? ltSeq(0, 9, bit) : QString::fromUtf16(kCaptions[bit]);
+}
+
+int MessageEscapeResult(std::uint16_t buttons)
+{
+    using namespace platform;
+    if (buttons & mbCancel)
+        return mrCancel;
+    if (buttons & mbNo)
+        return mrNo;
+    if ((buttons & ~std::uint16_t(mbHelp)) == mbOK || buttons == 0)
+        return mrOk;
+    return mrCancel;
 }

@@ -51,3 +51,7 @@ std::optional<QString> MessageTitle(int kind, bool textsLoaded);
 // The caption of the button of bit (0..8): language text bit when the texts are loaded,
 // else its Czech design caption.
 QString MessageButtonCaption(int bit, bool textsLoaded);
+
+// The modal result Escape and the close box give: Cancel, else No, else OK when OK is the
+// only button (a plain message); mrCancel for a set with none of them.
+int MessageEscapeResult(std::uint16_t buttons);

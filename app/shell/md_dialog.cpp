@@ -19,7 +19,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(0, 0, kMessageButtonWidth, kMessageButtonHeight);
-    b->setAutoDefault(false);
+    // The focused button takes Return; the first shown is the default (Show).
+    b->setAutoDefault(true);
     b->hide();
     if (result != platform::mrNone)
         QObject::connect(b, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
@@ -116,8 +117,16 @@ int TMD::Show(const QString& text, int kind, std::uint16_t buttons, std::int32_t
             setTabOrder(previous, b);
         previous = b;
     }
-    if (!m.buttons.empty())
-        buttonsByBit[size_t(m.buttons.front().bit)]->setFocus();
+    // Return and Enter press the first button (OK, Yes), wherever the focus is; Escape
+    // and the close box give the cancelling one.
+    for (QPushButton* b : buttonsByBit)
+        b->setDefault(false);
+    if (!m.buttons.empty()) {
+        QPushButton* first = buttonsByBit[size_t(m.buttons.front().bit)];
+        first->setDefault(true);
+        first->setFocus();
+    }
+    escapeResult_ = MessageEscapeResult(buttons);
 
     setFixedSize(m.windowWidth, m.windowHeight - kTitleBarHeight);
     if (const QScreen* screen = (parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()))
@@ -125,4 +134,4 @@ int TMD::Show(const QString& text, int kind, std::uint16_t buttons, std::int32_t
     return exec();
 }
 
-void TMD::reject() { done(platform::mrCancel); }
+void TMD::reject() { done(escapeResult_); }

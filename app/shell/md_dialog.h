@@ -18,7 +18,8 @@ public:
     explicit TMD(AppContext& ctx, QWidget* owner = nullptr);
 
     // Lays the window out for the message and shows it modally; the modal result of the
-    // button pressed (mrCancel when the window is closed otherwise).
+    // button pressed. Return and Enter press the first button; Escape and the close box
+    // give MessageEscapeResult(buttons).
     int Show(const QString& text, int kind, std::uint16_t buttons, std::int32_t helpContext);
 
     QPlainTextEdit* Memo1;
@@ -55,4 +56,5 @@ private:
 
     AppContext& ctx_;
     MessageLayout lastLayout_;
+    int escapeResult_ = 2; // mrCancel
 };

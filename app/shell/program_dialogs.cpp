@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -37,16 +38,28 @@ int ProgramDialogs::standardMessageBox(const QString& text, int kind, std::uint1
                {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
                {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
                {mbHelp, QMessageBox::Help, mrNone}};
+    // Return presses the first button, Escape gives the cancelling one, as in TMD.
+    const int escape = MessageEscapeResult(buttons);
+    QAbstractButton* first = nullptr;
     for (const auto& m : map)
-        if (buttons & m.bit)
-            box.addButton(m.button);
-    if (buttons == 0)
-        box.addButton(QMessageBox::Ok);
+        if (buttons & m.bit) {
+            QPushButton* b = box.addButton(m.button);
+            if (!first) {
+                first = b;
+                box.setDefaultButton(b);
+            }
+            if (m.result == escape)
+                box.setEscapeButton(b);
+        }
+    if (buttons == 0) {
+        box.setDefaultButton(box.addButton(QMessageBox::Ok));
+        box.setEscapeButton(box.defaultButton());
+    }
     const int chosen = box.exec();
     for (const auto& m : map)
         if (chosen == m.button)
             return m.result;
-    return mrCancel;
+    return escape;
 }
 
 int ProgramDialogs::messageBox(const QString& text, int kind, std::uint16_t buttons, std::int32_t helpContext)

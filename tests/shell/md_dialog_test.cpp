@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTimer>
 
 using namespace platform;
@@ -67,9 +68,57 @@ TEST_F(MessageWindowTest, ButtonsReturnTheirResults)
         QTimer::singleShot(0, b, &QPushButton::click);
         EXPECT_EQ(md.Show("x", mkInformation, c.set, 0), c.result) << b->objectName().toStdString();
     }
-    // Closed without a button: Cancel.
+    // Closed without a button: the cancelling one.
     QTimer::singleShot(0, &md, &QDialog::reject);
-    EXPECT_EQ(md.Show("x", mkInformation, mbYesNo, 0), mrCancel);
+    EXPECT_EQ(md.Show("x", mkInformation, mbYesNo, 0), mrNo);
+    QTimer::singleShot(0, &md, &QDialog::reject);
+    EXPECT_EQ(md.Show("x", mkInformation, mbAbort | mbRetry, 0), mrCancel);
+}
+
+// The keys of the message window, with the texts of each language file: Return and Enter
+// press the first button, Escape gives the cancelling one, Tab then Return the next one.
+TEST_F(MessageWindowTest, ReturnPressesTheFirstButtonAndEscapeTheCancellingOne)
+{
+    struct Case {
+        std::uint16_t set;
+        std::vector<int> keys; // pressed in turn in the window
+        int result;
+    } cases[] = {
+        {mbOK, {Qt::Key_Return}, mrOk},
+        {mbOK, {Qt::Key_Enter}, mrOk},
+        {mbOK, {Qt::Key_Escape}, mrOk},
+        {mbYesNo, {Qt::Key_Return}, mrYes},
+        {mbYesNo, {Qt::Key_Enter}, mrYes},
+        {mbYesNo, {Qt::Key_Escape}, mrNo},
+        {mbYesNo, {Qt::Key_Tab, Qt::Key_Return}, mrNo},
+        {mbYes | mbNo | mbCancel, {Qt::Key_Escape}, mrCancel},
+        {mbOK | mbCancel, {Qt::Key_Return}, mrOk},
+        {mbOK | mbCancel, {Qt::Key_Escape}, mrCancel},
+    };
+    int shown = 0;
+    for (const char* file : {"oxa1cz.txz", "oxa1an.txz", "tavracr.txz"}) {
+        ASSERT_TRUE(languageTexts().LoadFromFile(testsupport::programDir() + QLatin1Char('/') + QLatin1String(file)));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(file) + " set " + std::to_string(c.set) + " key " + std::to_string(c.keys.back()));
+            const int showing = ++shown;
+            QTimer::singleShot(0, [&, showing] {
+                ASSERT_EQ(QApplication::activeModalWidget(), &md);
+                for (int key : c.keys) {
+                    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &md;
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                    QApplication::sendEvent(target, &press);
+                    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+                    QApplication::sendEvent(target, &release);
+                }
+                // A key that did nothing leaves the window up: close it so the test goes on.
+                QTimer::singleShot(0, [&, showing] {
+                    if (md.isVisible() && shown == showing)
+                        md.done(mrNone);
+                });
+            });
+            EXPECT_EQ(md.Show(QStringLiteral("Zprava"), mkConfirmation, c.set, 0), c.result);
+        }
+    }
 }
 
 TEST_F(MessageWindowTest, LayoutFollowsTheMessage)
