@@ -108,6 +108,7 @@ public:
     DeviceOperations& operator=(const DeviceOperations&) = delete;
 
     DeviceOperationSeams& seams() { return seams_; }
+    AppContext& context() { return ctx_; }
 
     // The operations. An error raised inside one (the outside identification library
     // missing, say) ends the connection and is shown; nothing is stored then.

@@ -4,6 +4,7 @@
 #include "platform/file_util.h"
 #include "platform/log.h"
 #include "platform/printer.h"
+#include "core/app_context.h"
 #include "core/io_messages.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
@@ -190,13 +191,13 @@ void Tkomunikaceki1::BitBtn15Click()
         ShowMessageBox(printer.errorText(), platform::mkError, platform::mbOK);
 }
 
-QString Tkomunikaceki1::LogFilePath()
+QString Tkomunikaceki1::LogFilePath(const QString& programFolder)
 {
     // The language file names the file; only its name counts, never a folder in it.
     QString name = QFileInfo(lt(777).trimmed()).fileName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QLatin1String(DefaultLogFileName);
-    return QDir::current().absoluteFilePath(name);
+    return QDir(programFolder.isEmpty() ? QDir::currentPath() : programFolder).absoluteFilePath(name);
 }
 
 void Tkomunikaceki1::Button1Click()
@@ -204,7 +205,7 @@ void Tkomunikaceki1::Button1Click()
     QByteArray bytes;
     for (const QString& line : logLines())
         bytes += platform::toCp1250(line) + "\r\n";
-    const QString path = LogFilePath();
+    const QString path = LogFilePath(ops_.context().programFolder);
     const int rc = platform::writeFileAtomically(path, bytes);
     if (rc != 0) {
         platform::logLine(QStringLiteral("The communication log could not be saved to %1 (I/O result %2)").arg(path).arg(rc));

@@ -33,8 +33,8 @@ public:
 
     QStringList logLines() const;
     // The file "Uloz" writes: the name of text 777 (its last component only) in the
-    // current folder.
-    static QString LogFilePath();
+    // program folder, whatever folder the program was started from.
+    static QString LogFilePath(const QString& programFolder);
 
     // Handlers.
     void FormCreate();

@@ -96,11 +96,13 @@ TEST_F(CommunicationWindowTest, TiskPrintsTheHeadingInBoldTheLinesAndAnEmptyLine
     EXPECT_EQ(s.dialogs.shown()[0].kind, platform::mkError);
 }
 
-TEST_F(CommunicationWindowTest, UlozSavesTheLogUnderTheNameOfText777InTheCurrentFolder)
+TEST_F(CommunicationWindowTest, UlozSavesTheLogUnderTheNameOfText777InTheProgramFolder)
 {
-    testsupport::TempFolder current;
+    // Started from another folder: the file still goes into the program folder.
+    testsupport::TempFolder started;
     const QString old = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    ASSERT_TRUE(QDir::setCurrent(started.path()));
+    const testsupport::TempFolder& current = s.program;
     QStringList texts = testsupport::numberedTexts(testsupport::kNumberedTextCount);
     texts[777] = QStringLiteral("../elsewhere/KOMUNIK.TXT"); // only the name counts
     languageTexts().SetLines(texts);
@@ -120,6 +122,7 @@ TEST_F(CommunicationWindowTest, UlozSavesTheLogUnderTheNameOfText777InTheCurrent
     EXPECT_EQ(testsupport::readFile(current.file(QStringLiteral("KOMUNIK.TXT"))), QByteArray("only\r\n"));
     EXPECT_FALSE(QFileInfo::exists(current.folder() + QStringLiteral("../elsewhere")));
     EXPECT_TRUE(s.dialogs.shown().empty());
+    EXPECT_TRUE(QDir(started.path()).isEmpty());
 
     // A file that cannot be written: the message names it and says why; no line claims it.
     ASSERT_TRUE(QFile::remove(full));

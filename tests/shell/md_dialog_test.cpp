@@ -101,7 +101,7 @@ TEST_F(MessageWindowTest, ReturnPressesTheFirstButtonAndEscapeTheCancellingOne)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(file) + " set " + std::to_string(c.set) + " key " + std::to_string(c.keys.back()));
             const int showing = ++shown;
-            QTimer::singleShot(0, [&, showing] {
+            QTimer::singleShot(0, &md, [&, showing] {
                 ASSERT_EQ(QApplication::activeModalWidget(), &md);
                 for (int key : c.keys) {
                     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &md;
@@ -111,7 +111,7 @@ TEST_F(MessageWindowTest, ReturnPressesTheFirstButtonAndEscapeTheCancellingOne)
                     QApplication::sendEvent(target, &release);
                 }
                 // A key that did nothing leaves the window up: close it so the test goes on.
-                QTimer::singleShot(0, [&, showing] {
+                QTimer::singleShot(0, &md, [&, showing] {
                     if (md.isVisible() && shown == showing)
                         md.done(mrNone);
                 });
