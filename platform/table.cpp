@@ -86,6 +86,7 @@ Table::Table(TableSchema schema, QObject* parent) : QObject(parent), schema_(std
 
 Table::~Table()
 {
+    kept_.clear();
     for (TableQuery* q : queries_)
         q->table_ = nullptr, q->detach();
     queries_.clear();
@@ -161,6 +162,8 @@ QString Table::placeholders(int n) const
 
 void Table::closeConnection()
 {
+    kept_.clear();
+    keptSavepoints_.clear();
     qFirst_.reset();
     qLast_.reset();
     qNext_.reset();
@@ -1038,21 +1041,37 @@ bool Table::rollback()
     return true;
 }
 
+bool Table::execSavepointStatement(const QString& sql)
+{
+    auto it = keptSavepoints_.find(sql);
+    if (it == keptSavepoints_.end()) {
+        auto q = std::make_unique<QSqlQuery>(db_);
+        if (!q->prepare(sql)) {
+            error_ = sqlError(q->lastError());
+            return false;
+        }
+        it = keptSavepoints_.emplace(sql, std::move(q)).first;
+    }
+    if (!it->second->exec()) {
+        error_ = sqlError(it->second->lastError());
+        return false;
+    }
+    return true;
+}
+
 bool Table::savepoint(const char* name)
 {
     if (!inTransaction_)
         return fail(QStringLiteral("savepoint: no transaction is running"));
-    QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("SAVEPOINT %1").arg(QLatin1String(name))))
-        return fail(QStringLiteral("cannot start a part of the transaction"), sqlError(q.lastError()));
+    if (!execSavepointStatement(QStringLiteral("SAVEPOINT %1").arg(QLatin1String(name))))
+        return fail(QStringLiteral("cannot start a part of the transaction"), error_);
     return true;
 }
 
 bool Table::releaseSavepoint(const char* name)
 {
-    QSqlQuery q(db_);
-    if (!inTransaction_ || !q.exec(QStringLiteral("RELEASE %1").arg(QLatin1String(name))))
-        return fail(QStringLiteral("cannot end a part of the transaction"), sqlError(q.lastError()));
+    if (!inTransaction_ || !execSavepointStatement(QStringLiteral("RELEASE %1").arg(QLatin1String(name))))
+        return fail(QStringLiteral("cannot end a part of the transaction"), inTransaction_ ? error_ : QString());
     return true;
 }
 
@@ -1062,13 +1081,27 @@ bool Table::rollbackToSavepoint(const char* name)
         return fail(QStringLiteral("rollback to a savepoint: no transaction is running"));
     if (state_ != TableState::Browse)
         cancel();
-    QSqlQuery q(db_);
-    const bool ok = q.exec(QStringLiteral("ROLLBACK TO %1").arg(QLatin1String(name)))
-        && q.exec(QStringLiteral("RELEASE %1").arg(QLatin1String(name)));
+    const bool ok = execSavepointStatement(QStringLiteral("ROLLBACK TO %1").arg(QLatin1String(name)))
+        && execSavepointStatement(QStringLiteral("RELEASE %1").arg(QLatin1String(name)));
     if (!ok)
-        return fail(QStringLiteral("cannot undo a part of the transaction"), sqlError(q.lastError()));
+        return fail(QStringLiteral("cannot undo a part of the transaction"), error_);
     afterStatement(true);
     return true;
+}
+
+TableQuery* Table::keptQuery(const QString& statement)
+{
+    auto it = kept_.find(statement);
+    if (it != kept_.end()) {
+        it->second->finish();
+        return it->second.get();
+    }
+    auto q = std::make_unique<TableQuery>(*this);
+    if (!q->prepare(statement)) {
+        error_ = q->errorText();
+        return nullptr;
+    }
+    return kept_.emplace(statement, std::move(q)).first->second.get();
 }
 
 void Table::afterStatement(bool changedRows)
@@ -1109,6 +1142,8 @@ void TableQuery::detach()
 {
     q_.reset();
     columnFields_.clear();
+    columnNames_.clear();
+    columnsKnown_ = false;
 }
 
 bool TableQuery::prepare(const QString& statement)
@@ -1116,6 +1151,8 @@ bool TableQuery::prepare(const QString& statement)
     error_.clear();
     q_.reset();
     columnFields_.clear();
+    columnNames_.clear();
+    columnsKnown_ = false;
     if (!table_ || !table_->isOpen()) {
         error_ = QStringLiteral("the table of the statement is not open");
         return false;
@@ -1156,12 +1193,19 @@ bool TableQuery::exec()
         logLine(QStringLiteral("statement on %1 failed: %2").arg(table_->path_, error_));
         return false;
     }
-    columnFields_.clear();
     select_ = q_->isSelect();
     if (select_) {
-        const QSqlRecord r = q_->record();
-        for (int i = 0; i < r.count(); ++i)
-            columnFields_.push_back(table_->schema_.fieldIndex(r.fieldName(i)));
+        // The result's columns are the statement's: read once per prepare.
+        if (!columnsKnown_) {
+            const QSqlRecord r = q_->record();
+            columnFields_.clear();
+            columnNames_.clear();
+            for (int i = 0; i < r.count(); ++i) {
+                columnNames_ << r.fieldName(i);
+                columnFields_.push_back(table_->schema_.fieldIndex(r.fieldName(i)));
+            }
+            columnsKnown_ = true;
+        }
     } else {
         table_->afterStatement(q_->numRowsAffected() != 0);
     }
@@ -1188,7 +1232,14 @@ QVariant TableQuery::value(const QString& column) const
 {
     if (!q_)
         return {};
-    const int i = q_->record().indexOf(column);
+    if (!columnsKnown_) {
+        const int i = q_->record().indexOf(column);
+        return i < 0 ? QVariant() : convert(i, q_->value(i));
+    }
+    int i = -1;
+    for (qsizetype c = 0; c < columnNames_.size() && i < 0; ++c)
+        if (columnNames_[c].compare(column, Qt::CaseInsensitive) == 0) // as QSqlRecord::indexOf
+            i = int(c);
     return i < 0 ? QVariant() : convert(i, q_->value(i));
 }
 

@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -153,6 +154,13 @@ public:
 
     QString errorText() const { return error_; }
 
+    // A statement kept prepared while the table is open, by its text: the first call
+    // prepares it, later ones give the same statement again, its last result released (a
+    // caller running the same statements over and over pays for the preparing once).
+    // Bind every value anew before exec. nullptr, with errorText(), when it cannot be
+    // prepared. Closing the table drops the kept statements.
+    TableQuery* keptQuery(const QString& statement);
+
     // The table's name quoted for a statement.
     QString sqlName() const;
 
@@ -217,6 +225,10 @@ private:
     // kept while the table is open: a find costs one execution, not a prepare as well.
     std::vector<std::unique_ptr<QSqlQuery>> qFindKey_, qFindNearest_;
     QSqlQuery* findStatement(bool nearest, int keyValues);
+    std::map<QString, std::unique_ptr<TableQuery>> kept_;
+    // The savepoint statements (SAVEPOINT, RELEASE, ROLLBACK TO) by their text.
+    std::map<QString, std::unique_ptr<QSqlQuery>> keptSavepoints_;
+    bool execSavepointStatement(const QString& sql);
 };
 
 // A statement on a table's file. "{table}" in the text stands for the table's quoted
@@ -259,6 +271,8 @@ private:
     Table* table_;
     std::unique_ptr<QSqlQuery> q_;
     std::vector<int> columnFields_; // schema field index of each result column, or -1
+    QStringList columnNames_;       // the result's column names
+    bool columnsKnown_ = false;     // the two above are read (once per prepare)
     bool select_ = false;
     QString error_;
 };

@@ -52,6 +52,11 @@ TableSchema registerSchema(const QString& tableName)
 
 QString valid() { return QString::fromLatin1(kRowValid); }
 QString history() { return QString::fromLatin1(kRowHistory); }
+// The row states are the program's own constants and stand in the statements' texts: a
+// value bound where the valid rows' partial index has its condition would make SQLite
+// prepare the statement again at every run, without that index.
+const QString kIsValid = QStringLiteral("\"Nasmazani\" = '%1'").arg(QLatin1String(kRowValid));
+const QString kIsHistory = QStringLiteral("\"Nasmazani\" = '%1'").arg(QLatin1String(kRowHistory));
 
 QString cutIdent(const QString& s) { return s.left(kIdentSize); }
 
@@ -256,13 +261,13 @@ bool IdentRegister::selectionClause(const RegisterSelection& s, QString& where) 
 {
     switch (s.kind) {
     case RegisterSelection::All: where.clear(); return true;
-    case RegisterSelection::Valid: where = QStringLiteral("\"Nasmazani\" = :valid"); return true;
-    case RegisterSelection::History: where = QStringLiteral("\"Nasmazani\" = :history"); return true;
+    case RegisterSelection::Valid: where = kIsValid; return true;
+    case RegisterSelection::History: where = kIsHistory; return true;
     case RegisterSelection::ValidOfSerial:
-        where = QStringLiteral("\"Nasmazani\" = :valid AND \"VcOXA\" = :serial");
+        where = kIsValid + QStringLiteral(" AND \"VcOXA\" = :serial");
         return true;
     case RegisterSelection::ValidOfIdentification:
-        where = QStringLiteral("\"Nasmazani\" = :valid AND \"Identifikace\" = :text");
+        where = kIsValid + QStringLiteral(" AND \"Identifikace\" = :text");
         return true;
     case RegisterSelection::ValidIdentificationBeginning:
     case RegisterSelection::IdentificationBeginning:
@@ -271,11 +276,11 @@ bool IdentRegister::selectionClause(const RegisterSelection& s, QString& where) 
         where = QStringLiteral("\"Identifikace\" LIKE :pattern ESCAPE '\\' "
                                "AND substr(\"Identifikace\", 1, length(:prefix)) = :prefix2");
         if (s.kind == RegisterSelection::ValidIdentificationBeginning)
-            where = QStringLiteral("\"Nasmazani\" = :valid AND ") + where;
+            where = kIsValid + QStringLiteral(" AND ") + where;
         return true;
     case RegisterSelection::RowsOfSerial: where = QStringLiteral("\"VcOXA\" = :serial"); return true;
     case RegisterSelection::ValidBatteryBefore:
-        where = QStringLiteral("\"Nasmazani\" = :valid AND \"Vymenabaterie\" < :date");
+        where = kIsValid + QStringLiteral(" AND \"Vymenabaterie\" < :date");
         return true;
     }
     return false;
@@ -297,15 +302,12 @@ bool IdentRegister::fetchRows(const RegisterSelection& s, RegisterOrder order, s
         ? QStringLiteral(" ORDER BY \"Identifikace\", \"VcOXA\", \"Datum\", rowid")
         : QStringLiteral(" ORDER BY \"VcOXA\", \"Identifikace\", \"Datum\", rowid");
 
-    TableQuery q(*table_);
-    if (!q.prepare(sql)) {
-        showFailure(q.errorText());
+    TableQuery* kept = table_->keptQuery(sql);
+    if (!kept) {
+        showFailure(table_->errorText());
         return false;
     }
-    if (sql.contains(QLatin1String(":valid")))
-        q.bind(QStringLiteral(":valid"), valid());
-    if (sql.contains(QLatin1String(":history")))
-        q.bind(QStringLiteral(":history"), history());
+    TableQuery& q = *kept;
     if (sql.contains(QLatin1String(":serial")))
         q.bind(QStringLiteral(":serial"), s.serial);
     if (sql.contains(QLatin1String(":text")))
@@ -323,6 +325,7 @@ bool IdentRegister::fetchRows(const RegisterSelection& s, RegisterOrder order, s
     }
     while (q.next())
         rows.push_back(readRow(q));
+    q.finish();
     return true;
 }
 
@@ -365,15 +368,18 @@ std::optional<RegisterRow> IdentRegister::validRowOf(std::int32_t serial)
 bool IdentRegister::keyExists(std::int32_t serial, const QString& identification, const QDate& date,
                               std::int64_t exceptRowId)
 {
-    TableQuery q(*table_);
-    if (!q.prepare(QStringLiteral("SELECT count(*) FROM {table} WHERE \"VcOXA\" = :serial "
-                                  "AND \"Identifikace\" = :ident AND \"Datum\" = :date AND rowid <> :except")))
+    TableQuery* kept = table_->keptQuery(QStringLiteral("SELECT count(*) FROM {table} WHERE \"VcOXA\" = :serial "
+                                                       "AND \"Identifikace\" = :ident AND \"Datum\" = :date AND rowid <> :except"));
+    if (!kept)
         return false;
+    TableQuery& q = *kept;
     q.bind(QStringLiteral(":serial"), serial);
     q.bind(QStringLiteral(":ident"), cutIdent(identification));
     q.bind(QStringLiteral(":date"), date);
     q.bind(QStringLiteral(":except"), qint64(exceptRowId));
-    return q.exec() && q.next() && q.value(0).toLongLong() > 0;
+    const bool found = q.exec() && q.next() && q.value(0).toLongLong() > 0;
+    q.finish();
+    return found;
 }
 
 // ------------------------------------------------------------------ lookups
@@ -470,22 +476,23 @@ QString IdentRegister::foundToday(const QString& identification, std::int32_t se
     QString sql = QStringLiteral("SELECT count(*) FROM {table} WHERE \"VcOXA\" = :serial "
                                  "AND \"Identifikace\" = :ident AND \"Datum\" = :date");
     if (historyOnly)
-        sql += QStringLiteral(" AND \"Nasmazani\" = :history");
-    TableQuery q(*table_);
-    if (!q.prepare(sql)) {
-        showFailure(q.errorText());
+        sql += QStringLiteral(" AND ") + kIsHistory;
+    TableQuery* kept = table_->keptQuery(sql);
+    if (!kept) {
+        showFailure(table_->errorText());
         return {};
     }
+    TableQuery& q = *kept;
     q.bind(QStringLiteral(":serial"), serial);
     q.bind(QStringLiteral(":ident"), cutIdent(identification));
     q.bind(QStringLiteral(":date"), today());
-    if (historyOnly)
-        q.bind(QStringLiteral(":history"), history());
     if (!q.exec() || !q.next()) {
         showFailure(q.errorText());
         return {};
     }
-    return q.value(0).toLongLong() > 0 ? kFound : QString();
+    const bool found = q.value(0).toLongLong() > 0;
+    q.finish();
+    return found ? kFound : QString();
 }
 
 QString IdentRegister::RegisterFindDiscardedToday(const QString& identification, std::int32_t serial)
@@ -502,11 +509,12 @@ QString IdentRegister::RegisterFindSameToday(const QString& identification, std:
 
 bool IdentRegister::makeHistory(std::int32_t serial)
 {
-    TableQuery q(*table_);
-    if (!q.prepare(QStringLiteral("UPDATE {table} SET \"Nasmazani\" = :history WHERE \"VcOXA\" = :serial"))) {
-        statementError_ = q.errorText();
+    TableQuery* kept = table_->keptQuery(QStringLiteral("UPDATE {table} SET \"Nasmazani\" = :history WHERE \"VcOXA\" = :serial"));
+    if (!kept) {
+        statementError_ = table_->errorText();
         return false;
     }
+    TableQuery& q = *kept;
     q.bind(QStringLiteral(":history"), history());
     q.bind(QStringLiteral(":serial"), serial);
     if (!q.exec()) {
@@ -579,11 +587,11 @@ bool IdentRegister::insertValidRow(const QString& identificationIn, std::int32_t
     // Another serial's valid row with this identification: a warning only. The serial's
     // own rows are history rows once the new row is there, so they do not count.
     {
-        TableQuery q(*table_);
-        if (q.prepare(QStringLiteral("SELECT \"VcOXA\" FROM {table} WHERE \"Nasmazani\" = :valid "
-                                     "AND \"Identifikace\" = :ident AND \"VcOXA\" <> :serial "
-                                     "ORDER BY \"VcOXA\", \"Identifikace\", \"Datum\", rowid"))) {
-            q.bind(QStringLiteral(":valid"), valid());
+        TableQuery* kept = table_->keptQuery(QStringLiteral("SELECT \"VcOXA\" FROM {table} WHERE ") + kIsValid
+                                             + QStringLiteral(" AND \"Identifikace\" = :ident AND \"VcOXA\" <> :serial "
+                                                              "ORDER BY \"VcOXA\", \"Identifikace\", \"Datum\", rowid"));
+        if (kept) {
+            TableQuery& q = *kept;
             q.bind(QStringLiteral(":ident"), identification);
             q.bind(QStringLiteral(":serial"), serial);
             if (q.exec()) {

@@ -219,6 +219,63 @@ TEST_F(TableTest, KeptFindStatementsSeeEveryChangeAndSurviveReopening)
     EXPECT_EQ(here(), "100/Z");
 }
 
+TEST_F(TableTest, KeptStatementsAreOnePerTextSeeEveryChangeAndSurviveReopening)
+{
+    put({100, "A", d1});
+    put({200, "B", d1});
+    put({300, "C", d1});
+    const QString from = QStringLiteral("SELECT \"VcOXA\", \"Identifikace\" FROM {table} WHERE \"VcOXA\" >= :s ORDER BY \"VcOXA\"");
+    auto run = [&](int s) {
+        std::vector<std::string> out;
+        TableQuery* q = table.keptQuery(from);
+        if (!q)
+            return out;
+        q->bind(QStringLiteral(":s"), s);
+        if (!q->exec())
+            return out;
+        while (q->next()) // by name as the result calls it, in any case
+            out.push_back(q->value(QStringLiteral("vcoxa")).toString().toStdString() + "/"
+                          + q->value(QStringLiteral("Identifikace")).toString().toStdString());
+        return out;
+    };
+    TableQuery* first = table.keptQuery(from);
+    ASSERT_NE(first, nullptr);
+    first->bind(QStringLiteral(":s"), 100);
+    ASSERT_TRUE(first->exec());
+    ASSERT_TRUE(first->next()); // left with rows to come
+    EXPECT_EQ(table.keptQuery(from), first);
+    EXPECT_EQ(run(200), (std::vector<std::string>{"200/B", "300/C"}));
+
+    // A kept change statement; the select sees its changes, inside a transaction too.
+    const QString rename = QStringLiteral("UPDATE {table} SET \"Identifikace\" = :t WHERE \"VcOXA\" = :s");
+    TableQuery* change = table.keptQuery(rename);
+    ASSERT_NE(change, nullptr);
+    EXPECT_NE(change, first);
+    ASSERT_TRUE(table.transaction());
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(table.savepoint("part"));
+        change->bind(QStringLiteral(":t"), QStringLiteral("X%1").arg(round));
+        change->bind(QStringLiteral(":s"), 200);
+        ASSERT_TRUE(change->exec());
+        EXPECT_EQ(run(200), (std::vector<std::string>{"200/X" + std::to_string(round), "300/C"}));
+        ASSERT_TRUE(round == 2 ? table.releaseSavepoint("part") : table.rollbackToSavepoint("part"));
+    }
+    ASSERT_TRUE(table.commit());
+    EXPECT_EQ(walk(), (std::vector<std::string>{"100/A", "200/X2", "300/C"}));
+
+    // A text that cannot be prepared gives no statement and says why.
+    EXPECT_EQ(table.keptQuery(QStringLiteral("SELECT nothing FROM {table} WHERE")), nullptr);
+    EXPECT_FALSE(table.errorText().isEmpty());
+
+    // Closed, recreated and opened again: the same text runs on the new file.
+    table.close();
+    ASSERT_TRUE(table.createTable());
+    ASSERT_TRUE(table.open());
+    EXPECT_TRUE(run(0).empty());
+    put({400, "D", d2});
+    EXPECT_EQ(run(0), (std::vector<std::string>{"400/D"}));
+}
+
 TEST_F(TableTest, EditPostCancelAndPostOnMove)
 {
     put({100, "A", d1});
