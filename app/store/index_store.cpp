@@ -18,7 +18,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using platform::FieldType;
@@ -351,51 +353,99 @@ void IndexStore::RebuildIndexTable(bool recreate)
         return;
     }
 
-    // The chains are built in memory in record order, then written in one pass.
+    // The chains are built in memory in record order from the file read in blocks, then
+    // the link file is written in one pass.
     struct Row {
+        QString key;
         std::int32_t serial, first, last, count;
     };
-    QHash<QString, Row> rows;
-    std::vector<QString> order; // keys in order of their first record
+    std::vector<Row> rows;                 // in order of their first record
+    QHash<QString, std::size_t> rowOfKey;  // key -> index in rows
+    // The key depends only on the identification's bytes (its length byte, at most 20):
+    // records of a known identification find their row without decoding its text.
+    QHash<QByteArray, std::size_t> rowOfBytes;
     const std::int32_t n = data_.RecordCount;
     std::vector<LinkEntry> entries(static_cast<std::size_t>(n));
     std::int32_t unreadable = 0;
-    for (std::int32_t r = 0; r < n; ++r) {
-        data_.Read(r);
-        if (data_.Status != 0) {
-            // Reported once, not once per record; the record is entered with what the
-            // buffer holds, as before.
-            if (unreadable++ == 0)
-                ShowMessageBox(lt(327), platform::mkError, platform::mbOK);
-            platform::logLine(QStringLiteral("rebuild: record %1 of %2 unreadable (I/O result %3)").arg(r).arg(data_.Path).arg(data_.Status));
-        }
-        const QString key = IndexKeyOf(data_.CurrentRecord);
-        auto it = rows.find(key);
-        if (it != rows.end()) {
-            entries[std::size_t(it->last)].next = r;
-            entries[std::size_t(r)] = LinkEntry{-1, it->last, it->serial, 0};
-            it->last = r;
-            ++it->count;
+    DataRecord decoded;
+    auto enter = [&](std::int32_t r, const std::uint8_t* bytes) {
+        const int length = std::min<int>(bytes[DataRecord::ofIdentification], DataRecord::IdentificationCapacity);
+        const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes + DataRecord::ofIdentification + 1), length);
+        auto known = rowOfBytes.constFind(raw);
+        std::size_t at;
+        if (known != rowOfBytes.cend()) {
+            at = known.value();
         } else {
-            const std::int32_t serial = data_.CurrentRecord.SerialNumber();
-            rows.insert(key, Row{serial, r, r, 1});
-            order.push_back(key);
-            entries[std::size_t(r)] = LinkEntry{-1, -1, serial, 0};
+            std::memcpy(decoded.data(), bytes, DataRecordSize);
+            const QString key = IndexKeyOf(decoded);
+            auto it = rowOfKey.constFind(key);
+            if (it != rowOfKey.cend()) {
+                at = it.value();
+            } else {
+                at = rows.size();
+                rows.push_back(Row{key, decoded.SerialNumber(), r, -1, 0});
+                rowOfKey.insert(key, at);
+            }
+            rowOfBytes.insert(QByteArray(raw.constData(), raw.size()), at);
         }
-        const int percent = int(std::nearbyint(100.0 * double(r + 1) / double(n)));
+        Row& row = rows[at];
+        if (row.count > 0) {
+            entries[std::size_t(row.last)].next = r;
+            entries[std::size_t(r)] = LinkEntry{-1, row.last, row.serial, 0};
+        } else {
+            entries[std::size_t(r)] = LinkEntry{-1, -1, row.serial, 0};
+        }
+        row.last = r;
+        ++row.count;
+    };
+
+    // The gauge and the uncovered windows are painted every 50 ms or so, not per record.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto RepaintInterval = std::chrono::milliseconds(50);
+    Clock::time_point lastPaint = Clock::now();
+    auto showProgress = [&](std::int32_t done) {
+        const int percent = int(std::nearbyint(100.0 * double(done) / double(n)));
         if (progress && percent != gauge) {
             gauge = percent;
             progress->setPercent(percent);
         }
-        platform::PaintPendingWindows(); // the gauge and uncovered windows, nothing else
+        platform::PaintPendingWindows();
+    };
+
+    std::vector<std::uint8_t> block(std::size_t(DataBlockRecords) * DataRecordSize);
+    for (std::int32_t r = 0; r < n;) {
+        const std::int32_t want = std::min(DataBlockRecords, n - r);
+        std::int32_t got = 0;
+        data_.ReadBlock(r, want, block.data(), got);
+        for (std::int32_t i = 0; i < got; ++i)
+            enter(r + i, block.data() + std::size_t(i) * DataRecordSize);
+        if (got > 0) {
+            // The buffer holds the last record read, as after reading record by record.
+            std::memcpy(data_.CurrentRecord.data(), block.data() + std::size_t(got - 1) * DataRecordSize, DataRecordSize);
+            data_.Status = 0;
+        }
+        r += got;
+        if (got < want) {
+            // The record where the block stopped, read on its own.
+            data_.Read(r);
+            if (data_.Status != 0) {
+                // Reported once, not once per record; the record is entered with what the
+                // buffer holds, as before.
+                if (unreadable++ == 0)
+                    ShowMessageBox(lt(327), platform::mkError, platform::mbOK);
+                platform::logLine(QStringLiteral("rebuild: record %1 of %2 unreadable (I/O result %3)").arg(r).arg(data_.Path).arg(data_.Status));
+            }
+            enter(r, data_.CurrentRecord.data());
+            ++r;
+        }
+        const Clock::time_point now = Clock::now();
+        if (r == n || now - lastPaint >= RepaintInterval) {
+            lastPaint = now;
+            showProgress(r);
+        }
     }
 
-    for (const LinkEntry& e : entries) {
-        links_.Entry = e;
-        links_.Append();
-        if (links_.Status != 0)
-            break;
-    }
+    links_.AppendBlock(entries);
     if (links_.Status == 0)
         links_.Flush();
     if (links_.Status != 0) {
@@ -405,11 +455,10 @@ void IndexStore::RebuildIndexTable(bool recreate)
     }
 
     bool ok = index1_.transaction();
-    for (const QString& key : order) {
+    for (const Row& row : rows) {
         if (!ok)
             break;
-        const Row& row = rows[key];
-        ok = appendIndexRow(key, row.serial, row.first, row.last, row.count);
+        ok = appendIndexRow(row.key, row.serial, row.first, row.last, row.count);
     }
     if (ok)
         ok = index1_.commit();
@@ -421,7 +470,7 @@ void IndexStore::RebuildIndexTable(bool recreate)
         ShowMessageBox(why, platform::mkError, platform::mbOK);
         return;
     }
-    updateCountLabels(std::int64_t(order.size()), n);
+    updateCountLabels(std::int64_t(rows.size()), n);
 }
 
 void IndexStore::PREINDEXOVAT1Click(const std::function<void()>& ensureOpen)

@@ -15,6 +15,8 @@
 #include <QItemSelectionModel>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 
 using storetest::packed;
@@ -194,6 +196,87 @@ TEST_F(StoreTest, IdentificationsOfAnyBytesAreKeys)
     expectConsistent();
     ASSERT_TRUE(store.indexTable().findKey({key0}));
     EXPECT_EQ(store.indexTable().intValue(QStringLiteral("Celkem")), 3);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// The rebuild reads the data file in blocks and finds known identifications by their
+// bytes; the files it writes are those of entering the records one by one: each record
+// read alone, its key from its text, the link entries and the index rows made in record
+// order.
+TEST_F(StoreTest, RebuildWritesWhatEnteringRecordByRecordWrites)
+{
+    // Over two blocks and a part: keys that share a row with different bytes (the text of
+    // the empty identification, a length byte above 20, bytes after the length, code page
+    // 1250 bytes), and keys that differ only in case or a trailing blank.
+    const std::vector<QByteArray> idents = {
+        QByteArray("TR Horni 1"), QByteArray("TR horni 1"), QByteArray("TR Horni 1 "), QByteArray(),
+        QByteArray("<328>"), QByteArray("\x8e\x9e\xe1r 12"), QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+        QByteArray("ABCDEFGHIJKLMNOPQRST"), QByteArray("\x81\x83"), QByteArray("\x88\x90"),
+    };
+    const std::int32_t n = 2 * DataBlockRecords + 300;
+    QByteArray file;
+    for (std::int32_t i = 0; i < n; ++i) {
+        DataRecord r;
+        const QByteArray& id = idents[std::size_t((i * 7 + i / 5) % std::int32_t(idents.size()))];
+        r.data()[0] = std::uint8_t(id.size());
+        std::copy(id.begin(), id.begin() + std::min<qsizetype>(id.size(), 20), r.data() + 1);
+        if (i % 3 == 0)
+            r.data()[1 + std::min<qsizetype>(id.size(), 20)] = std::uint8_t('x'); // beyond the length
+        r.setSerialNumber(5000 + i);
+        file.append(reinterpret_cast<const char*>(r.data()), DataRecordSize);
+    }
+    testsupport::writeFile(tmp.file("SAME.DB1"), file);
+
+    // What entering record by record writes.
+    struct Row {
+        std::int32_t serial, first, last, count;
+    };
+    std::vector<std::pair<QString, Row>> rows;
+    std::vector<LinkEntry> entries(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        DataRecord r;
+        std::memcpy(r.data(), file.constData() + std::size_t(i) * DataRecordSize, DataRecordSize);
+        const QString key = IndexStore::IndexKeyOf(r);
+        auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.first == key; });
+        if (it == rows.end()) {
+            rows.push_back({key, Row{r.SerialNumber(), i, i, 1}});
+            entries[std::size_t(i)] = LinkEntry{-1, -1, r.SerialNumber(), 0};
+        } else {
+            entries[std::size_t(it->second.last)].next = i;
+            entries[std::size_t(i)] = LinkEntry{-1, it->second.last, it->second.serial, 0};
+            it->second.last = i;
+            ++it->second.count;
+        }
+    }
+    QByteArray expectedLinks(int(std::size_t(n) * LinkEntrySize), '\0');
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].toBytes(reinterpret_cast<std::uint8_t*>(expectedLinks.data()) + i * LinkEntrySize);
+
+    ASSERT_TRUE(open(QStringLiteral("SAME.DB1")));
+    EXPECT_EQ(testsupport::readFile(links.Path), expectedLinks);
+    EXPECT_EQ(testsupport::readFile(data.Path), file); // the data file is only read
+    // The buffer holds the last record, as after reading every record into it.
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(data.CurrentRecord.data()), int(DataRecordSize)),
+              file.right(int(DataRecordSize)));
+    platform::Table& t = store.indexTable();
+    ASSERT_EQ(t.rowCount(), std::int64_t(rows.size()));
+    for (const auto& [key, row] : rows) {
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(t.findKey({key}));
+        EXPECT_EQ(t.intValue(QStringLiteral("VcOXA")), row.serial);
+        EXPECT_EQ(t.intValue(QStringLiteral("Prvni")), row.first);
+        EXPECT_EQ(t.intValue(QStringLiteral("Posledni")), row.last);
+        EXPECT_EQ(t.intValue(QStringLiteral("Celkem")), row.count);
+        EXPECT_FALSE(t.boolValue(QStringLiteral("Oznaceni")));
+    }
+    // The rows were entered in the order of their first records.
+    std::vector<std::int64_t> rowIds;
+    for (const auto& [key, row] : rows) {
+        ASSERT_TRUE(t.findKey({key}));
+        rowIds.push_back(t.rowId());
+    }
+    EXPECT_TRUE(std::is_sorted(rowIds.begin(), rowIds.end()));
+    EXPECT_EQ(store.IndexTotal, n);
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
