@@ -608,9 +608,7 @@ void EvaluationPainter::DrawDailyDiagram(int row)
     const QRgb colour = CurveColour(v_.config->CurveColours[1][size_t(column)]);
     const int style = v_.config->CurveStyles[1][size_t(column)];
     const bool grid = v_.config->CurveGrid[1][size_t(column)] == 1;
-    const bool shifted = row <= 3 || row == 7 ? (rec.RecordStatusBits() & rsDiagramDayWinter) != 0
-                         : row == 4           ? rec.SumMaximumShift() == 1
-                                              : rec.SumActualShift() == 1;
+    const bool shifted = rec.dailyDiagramRowShifted(row == 7 ? 1 : row);
     const PackedDateTime D = row == 4 ? rec.SumMaximumTime() : row == 5 ? rec.PeriodEnd() : rec.DailyDiagramDate();
     const bool crossed = row == 4 && sameDay(rec.SumMaximumTime(), rec.PeriodEnd());
 

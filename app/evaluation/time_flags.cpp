@@ -10,7 +10,7 @@ std::array<QString, TimeFlagLineCount> TimeFlagLines(const DataRecord& r)
     const bool set[TimeFlagLineCount] = {
         (bits & rsPeriodEndMoved) != 0, (bits & rsPeriodStartMoved) != 0, (bits & rsDiagramDayWinter) != 0,
         (bits & rsPhase1MaxMoved) != 0, (bits & rsPhase2MaxMoved) != 0,   (bits & rsPhase3MaxMoved) != 0,
-        r.SumMaximumShift() == 1,
+        r.dailyDiagramRowShifted(4),
     };
     std::array<QString, TimeFlagLineCount> lines;
     for (int i = 0; i < TimeFlagLineCount; ++i)

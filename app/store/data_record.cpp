@@ -140,9 +140,9 @@ bool DataRecord::dailyDiagramRowShifted(int row) const
     if (inRange(row, 1, 3))
         return (RecordStatusBits() & rsDiagramDayWinter) != 0;
     if (row == 4)
-        return SumMaximumShift() != 0;
+        return SumMaximumShift() == 1;
     if (row == 5)
-        return SumActualShift() != 0;
+        return SumActualShift() == 1;
     return false;
 }
 

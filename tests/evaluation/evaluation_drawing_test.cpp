@@ -3,6 +3,8 @@
 // 1..110, column 2 at 120..373, column 3 at 374..626 and row tops 96, 171, 246, 321.
 #include "evaluation/evaluation_canvas.h"
 #include "evaluation/evaluation_paint.h"
+#include "evaluation/measured_values_table.h"
+#include "evaluation/time_flags.h"
 
 #include "core/calendar.h"
 #include "evaluation_fixtures.h"
@@ -258,6 +260,49 @@ TEST_F(EvaluationDrawing, DailyDiagramBarsOverflowAndHours)
     EXPECT_TRUE(hasTextAt(c, QStringLiteral("-"), x9 + 2, base9 + 2));
     EXPECT_TRUE(hasTextAt(c, QStringLiteral("24"), x9 + 25 * 8 + 2, base9 + 2));
     EXPECT_FALSE(hasTextAt(c, QStringLiteral("+"), x9 + 25 * 8 + 4, base9 + 2));
+}
+
+// The sum rows' shift bytes are read alike by the graph's hour labels, the time-flags
+// line and the measured-values table: only 1 is a shift, a damaged byte is none.
+TEST_F(EvaluationDrawing, SumShiftBytesCountOnlyAsOneInEveryView)
+{
+    struct Case {
+        std::uint8_t byte;
+        bool shifted;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {2, false}, {255, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.byte));
+        DataRecord r = fullRecord();
+        r.setSumMaximumShift(k.byte);
+        r.setSumActualShift(k.byte);
+        EXPECT_EQ(r.dailyDiagramRowShifted(4), k.shifted);
+        EXPECT_EQ(r.dailyDiagramRowShifted(5), k.shifted);
+
+        // The graph: boxes 9 (row 5) and 13 (row 4) label their first tick "-" when shifted.
+        const RecordingCanvas c = paint(viewOf(r, *config));
+        for (int box : {9, 13}) {
+            SCOPED_TRACE(box);
+            const int x = boxes[std::size_t(box)].left + 10 + 25 + 2;
+            const int y = boxes[std::size_t(box)].top + 48 + 2;
+            EXPECT_EQ(hasTextAt(c, QStringLiteral("-"), x, y), k.shifted);
+            EXPECT_EQ(hasTextAt(c, QStringLiteral("0"), x, y), !k.shifted);
+        }
+
+        // The time flags: line 7 is the sum-maximum shift.
+        EXPECT_EQ(TimeFlagLines(r)[6], QStringLiteral("T1435 ") + (k.shifted ? QStringLiteral("T1427") : QStringLiteral("T1428")));
+
+        // The table: slot 1 of columns 4 and 5 stands in row 1 ("-") only when shifted.
+        MeasuredValuesTable t;
+        t.SetFixedLabels();
+        t.LoadTexts();
+        t.Fill(r, MeasuredValuesSettings{});
+        for (std::size_t col : {4u, 5u}) {
+            SCOPED_TRACE(col);
+            EXPECT_EQ(t.Diagrams[1][col].isEmpty(), !k.shifted);
+            EXPECT_EQ(t.Diagrams[26][col].isEmpty(), k.shifted);
+        }
+    }
 }
 
 TEST_F(EvaluationDrawing, SumMaximumOnTheEndDayIsCrossed)
