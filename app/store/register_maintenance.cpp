@@ -480,15 +480,22 @@ MergeResult RegisterMergeFile(IdentRegister& reg, RegisterMergeView& view, const
             } else {
                 update = true;
             }
-            if (update
-                && (v->station != r.station || v->trafo != r.trafo || v->batteryDate != r.batteryDate)) {
-                const std::int64_t row = v->rowId;
-                changed = true;
-                outcome = inTransaction(t, [&] {
-                    return t.gotoRowId(row) && t.edit() && t.setValue(fStation, r.station) && t.setValue(fTrafo, r.trafo)
-                        && (!r.batteryDate.isValid() || t.setValue(fBattery, r.batteryDate))
-                        && t.setValue(fPlatny, r.platny ? QVariant(*r.platny) : QVariant()) && t.post();
-                });
+            if (update) {
+                // An empty value of the other row never erases a filled one of ours: the
+                // station and the transformer are taken over like the battery date, only
+                // when the other row has them.
+                const QString station = r.station.trimmed().isEmpty() ? v->station : r.station;
+                const QString trafo = r.trafo.trimmed().isEmpty() ? v->trafo : r.trafo;
+                const QDate battery = r.batteryDate.isValid() ? r.batteryDate : v->batteryDate;
+                if (v->station != station || v->trafo != trafo || v->batteryDate != battery) {
+                    const std::int64_t row = v->rowId;
+                    changed = true;
+                    outcome = inTransaction(t, [&] {
+                        return t.gotoRowId(row) && t.edit() && t.setValue(fStation, station) && t.setValue(fTrafo, trafo)
+                            && (!battery.isValid() || t.setValue(fBattery, battery))
+                            && t.setValue(fPlatny, r.platny ? QVariant(*r.platny) : QVariant()) && t.post();
+                    });
+                }
             }
         }
         if (changed && outcome == RowOutcome::Failed && !replaced)

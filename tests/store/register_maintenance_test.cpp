@@ -324,6 +324,36 @@ TEST_F(MergeTest, TheRowRulesCopyUpdateAndReplace)
     EXPECT_EQ(registerFileRows(registerPath()), expected);
 }
 
+// An empty station or transformer of the other row never erases ours, whether the
+// identifications agree or the user keeps ours (No); a filled one is taken over.
+TEST_F(MergeTest, AnEmptyValueOfTheOtherRowKeepsOurs)
+{
+    const QDate day(1999, 9, 9);
+    writeRegisterFile(registerPath(), {
+        {70, q("SEVENTY"), d1, q("NE"), q("S70"), q("700")},
+        {80, q("EIGHTY"), d1, q("NE"), q("S80"), q("800"), true, d2},
+        {90, q("NINETY"), d1, q("NE"), q("S90"), q("900")},
+    });
+    writeRegisterFile(otherPath(), {
+        {70, q("SEVENTY"), d1, q("NE"), q(""), q("770"), false},        // station empty
+        {80, q("OTHER80"), day, q("NE"), q(""), q(""), false},           // both empty, No to its identification
+        {90, q("NINETY"), d1, q("NE"), q("NEW90"), q(""), false, day},   // transformer empty
+    });
+    auto reg = open();
+    dialogs.answerFile(otherPath());
+    dialogs.answer(mrNo); // 80
+    const MergeResult r = RegisterMergeFile(*reg, view, tmp.folder());
+    ASSERT_TRUE(r.ran) << dialogs.messages().join(q("|")).toStdString();
+    EXPECT_EQ(r.transferred, 2); // 70 and 90 updated; 80 has nothing to take over
+    reg.reset();
+    const std::vector<std::string> expected = {
+        "70|SEVENTY|1998-01-01|NE|S70|770|0|",
+        "80|EIGHTY|1998-01-01|NE|S80|800|1|1999-06-01",
+        "90|NINETY|1998-01-01|NE|NEW90|900|0|1999-09-09",
+    };
+    EXPECT_EQ(registerFileRows(registerPath()), expected);
+}
+
 TEST_F(MergeTest, RowsWhoseValuesDoNotFitAreSkippedAndCounted)
 {
     writeRegisterFile(registerPath(), {{1, q("A"), d1}});
