@@ -267,7 +267,9 @@ bool IdentRegister::selectionClause(const RegisterSelection& s, QString& where) 
         where = kIsValid + QStringLiteral(" AND \"VcOXA\" = :serial");
         return true;
     case RegisterSelection::ValidOfIdentification:
-        where = kIsValid + QStringLiteral(" AND \"Identifikace\" = :text");
+        // Identifications that differ only in trailing blanks are the same one (the index
+        // table keeps its keys without them).
+        where = kIsValid + QStringLiteral(" AND rtrim(\"Identifikace\", ' ') = rtrim(:text, ' ')");
         return true;
     case RegisterSelection::ValidIdentificationBeginning:
     case RegisterSelection::IdentificationBeginning:

@@ -124,13 +124,32 @@ void IndexStore::setDataFile(const QString& folder, const QString& fileName)
     IndexTableName = IndexTableNameOf(fileName);
 }
 
+namespace {
+QString withoutTrailingBlanks(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+} // namespace
+
 QString IndexStore::IndexKeyOf(const DataRecord& r)
 {
-    // What the table's field holds is what it reads back: at most 20 characters.
-    QString key = r.Identification().left(20);
+    // The key as the index keeps it: at most the field's 20 characters, without trailing
+    // blanks (an identification padded with blanks and the same one without them are
+    // one chain).
+    QString key = withoutTrailingBlanks(r.Identification().left(20));
     if (key.isEmpty())
-        key = lt(328).left(20);
+        key = withoutTrailingBlanks(lt(328).left(20));
     return key;
+}
+
+bool IndexStore::IndexHoldsPaddedKeys()
+{
+    platform::TableQuery q(index1_);
+    return q.prepare(QStringLiteral("SELECT 1 FROM {table} WHERE substr(Identifikace, -1) = ' ' LIMIT 1")) && q.exec()
+        && q.next();
 }
 
 std::int64_t IndexStore::IndexRowCount() { return index1_.isOpen() ? index1_.rowCount() : 0; }
@@ -247,7 +266,8 @@ bool IndexStore::OpeningSteps()
     links_.Open(false, DataFolder, DataFileName);
     OpenIndexTable(false);
     if (renameFinished
-        || !(data_.RecordCount == links_.EntryCount && links_.Status == 0 && IndexRowCount() >= 1 && data_.RecordCount == IndexTotal))
+        || !(data_.RecordCount == links_.EntryCount && links_.Status == 0 && IndexRowCount() >= 1 && data_.RecordCount == IndexTotal)
+        || IndexHoldsPaddedKeys())
         RebuildIndexTable(true);
     if (renameFinished)
         RemoveRenameJournal(data_);

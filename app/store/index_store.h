@@ -185,8 +185,11 @@ public:
     bool OpenCurrentIdentificationAtFirst();
 
     // The key under which a record is indexed: its identification (at most 20
-    // characters), or text 328 when that is empty.
+    // characters) without trailing blanks, or text 328 when that is empty.
     static QString IndexKeyOf(const DataRecord& r);
+    // Whether a row of the open index table has a key with trailing blanks (written by an
+    // older version); the opening steps then rebuild the table.
+    bool IndexHoldsPaddedKeys();
     // Rows of the index table (0 when it is closed).
     std::int64_t IndexRowCount();
 

@@ -281,6 +281,10 @@ TEST_F(RegisterTest, LookupTransformerOutcomes)
         {{1, "T1", kOld, false, "", "400"}, "T1", 0, 1}, // history only
         {{1, "T1", kOld, true, "", "400"}, "T2", 0, 1},
         {{1, "", kOld, true, "", "400"}, "", 0, 2},
+        // Trailing blanks make no other identification (the index keys have none).
+        {{1, "T1   ", kOld, true, "", "400"}, "T1", 400, 0},
+        {{1, "T1", kOld, true, "", "400"}, "T1 ", 400, 0},
+        {{1, " T1", kOld, true, "", "400"}, "T1", 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row.trafo << " / " << c.ident);

@@ -141,9 +141,9 @@ TEST_F(StoreTest, RebuildChainsEveryRecordOnce)
     testsupport::writeFile(tmp.file("MIX.id1"), QByteArray(13 * 7, '\1'));
     ASSERT_TRUE(open(QStringLiteral("MIX.DB1")));
     expectConsistent();
-    EXPECT_EQ(store.IndexRowCount(), 5); // a trailing blank makes another identification
+    EXPECT_EQ(store.IndexRowCount(), 4); // a trailing blank makes no other identification
     ASSERT_TRUE(store.indexTable().findKey({QStringLiteral("<328>")})); // the empty identification
-    EXPECT_EQ(view.rows, QStringLiteral("<329> 5"));
+    EXPECT_EQ(view.rows, QStringLiteral("<329> 4"));
     EXPECT_EQ(view.total, QStringLiteral("<330> 50"));
     EXPECT_TRUE(view.gridShown);
     EXPECT_GT(view.hidden, 0);
@@ -314,6 +314,15 @@ TEST_F(StoreTest, OpeningRebuildsOnlyWhenTheCountsDisagree)
          },
          true},
         {"the index table is empty", [&] { store.indexTable().emptyTable(); }, true},
+        {"a key with trailing blanks (an older version's)",
+         [&] {
+             platform::Table& t = store.indexTable();
+             t.first();
+             t.edit();
+             t.setValue(QStringLiteral("Identifikace"), t.stringValue(QStringLiteral("Identifikace")) + QStringLiteral("  "));
+             t.post();
+         },
+         true},
         {"the index table is missing", [&] { QFile::remove(tmp.file("A.DB")); }, true},
         {"the index table is not a table", [&] { testsupport::writeFile(tmp.file("A.DB"), "Paradox"); }, true},
     };
@@ -332,6 +341,37 @@ TEST_F(StoreTest, OpeningRebuildsOnlyWhenTheCountsDisagree)
         links.Read(3);
         EXPECT_EQ(links.Entry.mark, c.rebuilds ? 0 : 1);
     }
+}
+
+// The index keeps keys without trailing blanks: an identification padded with blanks
+// and the same one without them are one chain, whether rebuilt or stored.
+TEST_F(StoreTest, AnIdentificationPaddedWithBlanksJoinsTheChainWithoutThem)
+{
+    write(QStringLiteral("P.DB1"), {{QStringLiteral("004711              "), 4711, packed(2001, 1, 1)},
+                                    {QStringLiteral("004711"), 4711, packed(2001, 1, 2)},
+                                    {QStringLiteral("   "), 5, packed(2001, 1, 3)},
+                                    {QString(), 5, packed(2001, 1, 4)}});
+    ASSERT_TRUE(open(QStringLiteral("P.DB1")));
+    expectConsistent();
+    auto rows = [&] {
+        QStringList out;
+        platform::Table& t = store.indexTable();
+        for (t.first(); !t.eof(); t.next())
+            out << t.stringValue(QStringLiteral("Identifikace")) + QLatin1Char('|')
+                    + QString::number(t.intValue(QStringLiteral("Celkem")));
+        return out;
+    };
+    const QString empty = IndexStore::IndexKeyOf(DataRecord{}); // the text for no identification
+    QStringList expected{QStringLiteral("004711|2"), empty + QStringLiteral("|2")};
+    expected.sort();
+    QStringList got = rows();
+    got.sort();
+    EXPECT_EQ(got, expected);
+    ASSERT_TRUE(storeNew({QStringLiteral("004711    "), 4711, packed(2001, 1, 5)}));
+    expectConsistent();
+    ASSERT_TRUE(store.indexTable().findKey({QStringLiteral("004711")}));
+    EXPECT_EQ(store.indexTable().intValue(QStringLiteral("Celkem")), 3);
+    EXPECT_EQ(store.IndexRowCount(), 2);
 }
 
 TEST_F(StoreTest, EmptyDataFileOpensWithAnEmptyIndex)
