@@ -170,7 +170,7 @@ QString DataFileOperations::BackupFileName() const
     const QString base = DataFileBaseName(store_.DataFileName);
     if (base.isEmpty() || base.contains(QLatin1Char('/')) || base == QLatin1String(".."))
         return QString();
-    return store_.DataFolder + base + QStringLiteral(".BAK");
+    return store_.DataFolder + BackupFileNameOf(store_.DataFileName);
 }
 
 void DataFileOperations::PrepareForShow()

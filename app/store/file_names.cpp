@@ -10,10 +10,16 @@ QString LinkFileNameOf(const QString& dataFileName) { return DataFileBaseName(da
 
 QString IndexTableNameOf(const QString& dataFileName) { return DataFileBaseName(dataFileName) + QStringLiteral(".DB"); }
 
+QString BackupFileNameOf(const QString& dataFileName) { return DataFileBaseName(dataFileName) + QStringLiteral(".BAK"); }
+
 bool NamesItsOwnCompanion(const QString& dataFileName)
 {
-    return LinkFileNameOf(dataFileName).compare(dataFileName, Qt::CaseInsensitive) == 0
-        || IndexTableNameOf(dataFileName).compare(dataFileName, Qt::CaseInsensitive) == 0;
+    const QString base = DataFileBaseName(dataFileName);
+    for (const QString& own : {LinkFileNameOf(dataFileName), IndexTableNameOf(dataFileName), BackupFileNameOf(dataFileName),
+                               base + QStringLiteral(".~purge"), base + QStringLiteral(".~bak")})
+        if (own.compare(dataFileName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 bool IsReservedTableName(const QString& indexTableName)

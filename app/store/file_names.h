@@ -22,8 +22,13 @@ QString LinkFileNameOf(const QString& dataFileName);
 // "<base>.DB": "OXA1DEMO.DB1" -> "OXA1DEMO.DB", "st.2019.DB1" -> "st.2019.DB".
 QString IndexTableNameOf(const QString& dataFileName);
 
-// True when the data file's link file or index table would be the data file itself
-// ("X.DB", "Y.id1", whatever the letter case): opening it would overwrite it.
+// "<base>.BAK": the backup the deletion of discarded records keeps of the old file.
+QString BackupFileNameOf(const QString& dataFileName);
+
+// True when the data file's link file, index table or backup, or a work file of the
+// deletion ("<base>.~purge", "<base>.~bak"), would be the data file itself ("X.DB",
+// "Y.id1", "Z.BAK", whatever the letter case): opening it would overwrite it, the
+// deletion would lose it.
 bool NamesItsOwnCompanion(const QString& dataFileName);
 
 // True when an index table of this name would be one of the program's own tables (the

@@ -698,7 +698,7 @@ bool IndexStore::refuseUnusableName(const QString& path, const QString& name)
     if (RefuseUnstorablePath(path))
         return false;
     if (NamesItsOwnCompanion(name)) {
-        platform::logLine(QStringLiteral("data file %1 refused: its link file or index table would be the file itself").arg(path));
+        platform::logLine(QStringLiteral("data file %1 refused: its link file, index table or backup would be the file itself").arg(path));
         ShowMessageBox(lt(14) + QLatin1Char(' ') + path, platform::mkWarning, platform::mbOK);
         return false;
     }

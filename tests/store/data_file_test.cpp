@@ -69,10 +69,11 @@ TEST(FileNames, Companions)
         EXPECT_TRUE(IsReservedTableName(QString::fromLatin1(own))) << own;
     for (const char* other : {"OXA1DEMO.DB", "identx.DB", "iden.DB", "teplo.DB"})
         EXPECT_FALSE(IsReservedTableName(QString::fromLatin1(other))) << other;
-    // A data file named like its own index table or link file, whatever the case.
-    for (const char* own : {"X.DB", "x.db", "Y.id1", "Y.ID1", "a.b.DB"})
+    // A data file named like its own index table, link file or backup (or the deletion's
+    // work files), whatever the case.
+    for (const char* own : {"X.DB", "x.db", "Y.id1", "Y.ID1", "a.b.DB", "Z.BAK", "z.bak", "a.b.Bak", "P.~purge", "P.~BAK"})
         EXPECT_TRUE(NamesItsOwnCompanion(QString::fromLatin1(own))) << own;
-    for (const char* other : {"X.DB1", "X", "X.DB.DB1", "Y.id1.DB1", "X.DBF"})
+    for (const char* other : {"X.DB1", "X", "X.DB.DB1", "Y.id1.DB1", "X.DBF", "Z.BAK.DB1", "Z.BAK1", "BAK"})
         EXPECT_FALSE(NamesItsOwnCompanion(QString::fromLatin1(other))) << other;
 }
 

@@ -713,10 +713,10 @@ TEST_F(StoreTest, DataFilesThatDifferAfterTheirFirstDotKeepTheirOwnIndexAndChain
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(" | ").toStdString();
 }
 
-TEST_F(StoreTest, ADataFileNamedLikeItsIndexTableOrLinkFileIsRefusedUntouched)
+TEST_F(StoreTest, ADataFileNamedLikeItsIndexTableLinkFileOrBackupIsRefusedUntouched)
 {
     const QByteArray bytes = storetest::dataFileBytes(mixedRecords(3));
-    for (const char* name : {"X.DB", "Y.id1", "Z.ID1", "w.db"}) {
+    for (const char* name : {"X.DB", "Y.id1", "Z.ID1", "w.db", "B.BAK", "b.bak", "P.~purge"}) {
         SCOPED_TRACE(name);
         const QString file = QString::fromLatin1(name);
         testsupport::writeFile(tmp.file(file), bytes);
