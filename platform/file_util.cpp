@@ -121,6 +121,17 @@ std::optional<std::int64_t> freeBytesOf(const QString& folder)
     return std::int64_t(st.f_bavail) * std::int64_t(st.f_frsize);
 }
 
+bool canHardLink(const QString& existingFile, const QString& probePath)
+{
+    const QByteArray from = QFile::encodeName(existingFile);
+    const QByteArray probe = QFile::encodeName(probePath);
+    ::unlink(probe.constData());
+    if (::link(from.constData(), probe.constData()) != 0)
+        return false;
+    ::unlink(probe.constData());
+    return true;
+}
+
 // ---------------------------------------------------------------- SafeFileWriter
 
 void SafeFileWriter::setWriteFault(WriteFault fault) { safeWriteFault = std::move(fault); }

@@ -39,6 +39,11 @@ void syncFolderOf(const QString& path);
 // folder; nothing when that cannot be found out.
 std::optional<std::int64_t> freeBytesOf(const QString& folder);
 
+// Whether the file system holding existingFile gives it a second name (a hard link): tries
+// to link probePath to it and removes the link again. probePath must be a name the caller
+// owns in the same folder; a file of that name is removed first.
+bool canHardLink(const QString& existingFile, const QString& probePath);
+
 // A file written so that a failure leaves the name as it was. Replace writes path +
 // ".~new" beside it and, on commit, forces it to the disk and renames it over path (an
 // existing file's permissions are kept); Append writes at the end of the existing file and

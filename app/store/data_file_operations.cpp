@@ -147,6 +147,7 @@ DataFileOperations::DataFileOperations(IndexStore& store, dbfOXA& data, hakuj& l
     : store_(store), data_(data), links_(links)
 {
     freeSpace = platform::freeBytesOf;
+    hardLinksWork = platform::canHardLink;
 }
 
 void DataFileOperations::setTarget(const QString& text)
@@ -432,11 +433,12 @@ void DataFileOperations::ImportRecords()
     platform::TypedFile in(DataRecordSize);
     in.assign(ExchangeFileName);
     std::int64_t n = 0;
+    std::int64_t rest = 0;
     int io = in.resetReadOnly();
     if (io == 0)
         io = in.fileSize(n);
     if (io == 0) {
-        const std::int64_t rest = QFileInfo(ExchangeFileName).size() % std::int64_t(DataRecordSize);
+        rest = QFileInfo(ExchangeFileName).size() % std::int64_t(DataRecordSize);
         if (rest != 0)
             platform::logLine(QStringLiteral("import: %1 ends with %2 bytes that are no whole record; they are not imported")
                                   .arg(ExchangeFileName)
@@ -495,6 +497,8 @@ void DataFileOperations::ImportRecords()
         platform::logLine(QStringLiteral("import of %1 stopped: I/O result %2, store %3").arg(ExchangeFileName).arg(io).arg(storeFailed ? 1 : 0));
         ShowMessageBox(lt(1111) + Blank + ExchangeFileName + QStringLiteral(" !"), mkError, mbOK);
     }
+    if (rest != 0)
+        ShowMessageBox(ExchangeFileName + LF + lt(1480) + Blank + num(rest), mkWarning, mbOK);
 }
 
 // ---------------------------------------------------------------- deleting the discarded records
@@ -676,14 +680,20 @@ void DataFileOperations::DeleteDiscardedRecords()
     }
     setStatus(lt(903));
 
-    // The kept records need at most the data file's size until the old file goes.
+    // The kept records need at most the data file's size until the old file goes; where
+    // the file system gives no second name to the old file, its backup is a full copy
+    // and needs that size again.
     const QString dataPath = data_.Path;
-    const std::int64_t need = QFileInfo(dataPath).size();
+    const std::int64_t size = QFileInfo(dataPath).size();
+    const bool linked = hardLinksWork
+        && hardLinksWork(dataPath, store_.DataFolder + DataFileBaseName(store_.DataFileName) + QStringLiteral(".~bak"));
+    const std::int64_t need = linked ? size : 2 * size;
     const std::optional<std::int64_t> free = freeSpace ? freeSpace(store_.DataFolder) : std::nullopt;
     if (!free || *free < need) {
-        platform::logLine(QStringLiteral("deleting the discarded records: %1 bytes free in %2, %3 needed")
+        platform::logLine(QStringLiteral("deleting the discarded records: %1 bytes free in %2, %3 needed (%4)")
                               .arg(free ? QString::number(*free) : QStringLiteral("unknown"), store_.DataFolder)
-                              .arg(need));
+                              .arg(need)
+                              .arg(linked ? QStringLiteral("the backup is a second name") : QStringLiteral("the backup is a copy")));
         ShowMessageBox(lt(904) + LF + lt(905) + LF + lt(906), mkWarning, mbOK);
         setTarget(lt(907));
         setStatus(Blank);

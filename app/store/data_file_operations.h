@@ -85,6 +85,9 @@ public:
     // Seams for tests.
     // Free bytes on the file system of a folder (platform::freeBytesOf by default).
     std::function<std::optional<std::int64_t>(const QString& folder)> freeSpace;
+    // Whether the data file can have a second name, the probe being a name of ours beside
+    // it (platform::canHardLink by default): without one the backup is a full copy.
+    std::function<bool(const QString& file, const QString& probe)> hardLinksWork;
     // The deletion's steps, for a failure injected at one of them: returns an I/O
     // result, 0 lets the step go on.
     enum class PurgeStep { EraseLeftover, Open, Read, Write, Close, Backup, Rename };

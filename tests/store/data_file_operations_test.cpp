@@ -319,9 +319,34 @@ TEST_F(OpsTest, ImportOfAMissingOrEmptyFileStoresNothing)
     dialogs.clear();
     testsupport::writeFile(tmp.file("EMPTY.DBE"), QByteArray(100, 'x')); // no whole record
     importFrom(tmp.file("EMPTY.DBE"));
-    EXPECT_EQ(dialogs.messages(), QStringList{q("T889") + tmp.file("EMPTY.DBE") + q("T1129")});
+    EXPECT_EQ(dialogs.messages(), (QStringList{q("T889") + tmp.file("EMPTY.DBE") + q("T1129"),
+                                               tmp.file("EMPTY.DBE") + q("\nT1480 100")}));
     EXPECT_EQ(s.ops.StatusText, q("T1130\nT897 0T898 0"));
     EXPECT_EQ(s.data.RecordCount, 5);
+}
+
+// The whole records of an exchange file are imported; the bytes after the last one are
+// named on the screen, not only in the log.
+TEST_F(OpsTest, ImportSaysHowManyBytesAtTheEndWereNotImported)
+{
+    makeDataFile(fiveRecords);
+    int day = 1;
+    for (int tail : {0, 1, 796}) {
+        SCOPED_TRACE(tail);
+        dialogs.clear();
+        QByteArray in;
+        for (int i = 0; i < 2; ++i, ++day)
+            in += bytesOf(storetest::makeRecord({q("NEW"), 9, packed(2002, 1, day)}, std::uint16_t(day)));
+        const QString file = tmp.file("PART.DBE");
+        testsupport::writeFile(file, in + QByteArray(tail, 'z'));
+        const std::int32_t before = s.data.RecordCount;
+        importFrom(file);
+        EXPECT_EQ(s.data.RecordCount, before + 2);
+        if (tail == 0)
+            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(q(" | ")).toStdString();
+        else
+            EXPECT_EQ(dialogs.messages(), QStringList{file + QStringLiteral("\nT1480 %1").arg(tail)});
+    }
 }
 
 // The import stores in batches: a record counts once its batch is on the disk; a store
@@ -477,7 +502,8 @@ TEST_F(ImportTest, ARecordRefusedAtTheChronologyQuestionIsNotCounted)
     testsupport::writeFile(tmp.file("IN.DBE"), in + QByteArray(10, 'z'));
     dialogs.answer(mrNo);
     importFrom(tmp.file("IN.DBE"));
-    EXPECT_EQ(dialogs.messages().size(), 1);
+    ASSERT_EQ(dialogs.messages().size(), 2); // the question, then the 10 bytes left out
+    EXPECT_EQ(dialogs.messages()[1], tmp.file("IN.DBE") + q("\nT1480 10"));
     EXPECT_EQ(s.ops.ProcessedCount, 1);
     EXPECT_EQ(s.ops.StatusText, q("T1130\nT897 1T898 2"));
     const std::vector<DataRecord> stored = recordsOf(tmp.file("K.DB1"));
@@ -608,6 +634,52 @@ TEST_F(PurgeTest, TheDataFolderMustHoldTheDataFilesSize)
             EXPECT_TRUE(s.data.IsOpen);
         }
     }
+}
+
+// Without hard links the backup is a full copy of the old file: the new file and the
+// copy need twice its size.
+TEST_F(PurgeTest, WithoutHardLinksTheDataFolderMustHoldTwiceTheSize)
+{
+    const std::int64_t size = 4 * std::int64_t(DataRecordSize);
+    struct Case {
+        bool links;
+        std::int64_t free;
+        bool runs;
+    };
+    const Case cases[] = {{true, size, true}, {false, size, false}, {false, 2 * size - 1, false}, {false, 2 * size, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.links << " " << c.free);
+        QFile::remove(tmp.file("K.BAK"));
+        makeDiscarded(4, {1});
+        QString probedFile, probe;
+        s.ops.hardLinksWork = [&](const QString& file, const QString& p) {
+            probedFile = file, probe = p;
+            return c.links;
+        };
+        s.ops.freeSpace = [&](const QString&) -> std::optional<std::int64_t> { return c.free; };
+        s.ops.DeleteDiscardedRecords();
+        EXPECT_EQ(probedFile, tmp.file("K.DB1"));
+        EXPECT_EQ(probe, tmp.file("K.~bak"));
+        if (c.runs) {
+            EXPECT_EQ(s.data.RecordCount, 3);
+            EXPECT_EQ(testsupport::readFile(tmp.file("K.BAK")), old);
+        } else {
+            EXPECT_EQ(dialogs.messages(), QStringList{q("T904\nT905\nT906")});
+            EXPECT_EQ(testsupport::readFile(tmp.file("K.DB1")), old);
+            EXPECT_FALSE(QFileInfo::exists(tmp.file("K.BAK")));
+        }
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(q(" ")).toStdString();
+    }
+}
+
+TEST(HardLinkProbe, FindsTheFileSystemsLinksAndLeavesNoProbe)
+{
+    testsupport::TempFolder tmp;
+    testsupport::writeFile(tmp.file("K.DB1"), QByteArray("data"));
+    EXPECT_TRUE(platform::canHardLink(tmp.file("K.DB1"), tmp.file("K.~bak")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("K.~bak")));
+    EXPECT_FALSE(platform::canHardLink(tmp.file("NONE.DB1"), tmp.file("K.~bak")));
+    EXPECT_EQ(testsupport::readFile(tmp.file("K.DB1")), QByteArray("data"));
 }
 
 TEST_F(PurgeTest, AFailedStepLeavesTheDataFileAsItWas)
