@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <charconv>
 #include <shapefil.h>
@@ -64,13 +65,47 @@ QString DbaseTable::numberText(double v)
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
+std::optional<double> DbaseTable::parseNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+std::optional<QDate> DbaseTable::parseDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    QDate d;
+    auto digits = [](const QString& s) {
+        return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    };
+    if (t.size() == 8 && digits(t)) {
+        d = QDate(t.left(4).toInt(), t.mid(4, 2).toInt(), t.right(2).toInt());
+    } else {
+        const QStringList parts = t.split(QLatin1Char('.'));
+        if (parts.size() == 3 && parts[0].size() <= 2 && parts[1].size() <= 2 && parts[2].size() == 4
+            && digits(parts[0]) && digits(parts[1]) && digits(parts[2]))
+            d = QDate(parts[2].toInt(), parts[1].toInt(), parts[0].toInt());
+    }
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
 bool DbaseTable::read(const QString& path)
 {
     path_ = path;
     fields_.clear();
     rows_.clear();
     error_.clear();
-    if (!QFileInfo(path).isFile()) {
+    warnings_.clear();
+    const QFileInfo info(path);
+    if (!info.isFile()) {
         error_ = QStringLiteral("Soubor %1 neexistuje !").arg(QDir::toNativeSeparators(path));
         return false;
     }
@@ -79,6 +114,16 @@ bool DbaseTable::read(const QString& path)
         error_ = QStringLiteral("Soubor %1 neni tabulka dBase !").arg(QDir::toNativeSeparators(path));
         return false;
     }
+    // Every field lies inside the record, after its deletion mark: reads never reach
+    // past a record, and a row holds no more values than its record has bytes.
+    const int fieldCount = DBFGetFieldCount(h);
+    for (int f = 0; f < fieldCount; ++f)
+        if (h->panFieldSize[f] < 1 || h->panFieldOffset[f] < 1
+            || h->panFieldOffset[f] + h->panFieldSize[f] > h->nRecordLength) {
+            error_ = QStringLiteral("Soubor %1 neni tabulka dBase !").arg(QDir::toNativeSeparators(path));
+            DBFClose(h);
+            return false;
+        }
     bool known = true;
     codePage_ = codePageOf(DBFGetCodePage(h), &known);
     if (!known) {
@@ -93,7 +138,6 @@ bool DbaseTable::read(const QString& path)
         return dos ? platform::fromCp852(bytes) : platform::fromCp1250(bytes);
     };
 
-    const int fieldCount = DBFGetFieldCount(h);
     for (int f = 0; f < fieldCount; ++f) {
         char name[XBASE_FLDNAME_LEN_READ + 1] = {};
         DbaseField field;
@@ -102,7 +146,24 @@ bool DbaseTable::read(const QString& path)
         field.type = DBFGetNativeFieldType(h, f);
         fields_.push_back(field);
     }
-    const int records = DBFGetRecordCount(h);
+    // The records the file holds: a header that claims more (a count written before a
+    // crash, a damaged file) is not believed.
+    // The size of the file the library opened (it picks the extension's letter case).
+    h->sHooks.FSeek(h->fp, 0, SEEK_END);
+    const qint64 body = qint64(h->sHooks.FTell(h->fp)) - qint64(h->nHeaderLength);
+    const qint64 held = body > 0 && h->nRecordLength > 0 ? body / h->nRecordLength : 0;
+    const int claimed = DBFGetRecordCount(h);
+    const int records = int(std::min<qint64>(std::max(claimed, 0), held));
+    if (claimed > records) {
+        warnings_ << QStringLiteral("Soubor %1 udava %2 zaznamu, obsahuje jen %3 ! Ctou se jen zaznamy, ktere obsahuje.")
+                         .arg(QDir::toNativeSeparators(path))
+                         .arg(claimed)
+                         .arg(records);
+        platform::logLine(QStringLiteral("dBase table %1: the header claims %2 records, the file holds %3")
+                              .arg(path)
+                              .arg(claimed)
+                              .arg(records));
+    }
     for (int r = 0; r < records; ++r) {
         if (DBFIsRecordDeleted(h, r))
             continue;
@@ -115,15 +176,18 @@ bool DbaseTable::read(const QString& path)
             // The library reuses its buffer: the text is copied at once.
             const QString raw = text(DBFReadStringAttribute(h, r, f)).trimmed();
             if (field.type == 'N' || field.type == 'F') {
-                bool ok = false;
-                const double d = raw.toDouble(&ok);
-                if (ok) {
-                    v.number = d;
-                    v.text = numberText(d);
+                if (const std::optional<double> d = parseNumber(raw)) {
+                    v.number = *d;
+                    v.text = numberText(*d);
+                } else {
+                    v.malformed = !raw.isEmpty();
                 }
             } else if (field.type == 'D') {
-                if (raw.size() == 8)
-                    v.text = raw.mid(6, 2) + QLatin1Char('.') + raw.mid(4, 2) + QLatin1Char('.') + raw.left(4);
+                const std::optional<QDate> d = raw.size() == 8 ? parseDate(raw) : std::nullopt;
+                if (d)
+                    v.text = d->toString(QStringLiteral("dd.MM.yyyy"));
+                else
+                    v.malformed = !raw.isEmpty();
             } else {
                 v.text = raw;
             }

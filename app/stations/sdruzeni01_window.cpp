@@ -278,11 +278,13 @@ void Tsdruzeni01::RunAnalysis(const AnalysisItem& item)
     }
     if (item.kind == 7) {
         std::vector<TemperatureRow> rows;
-        QString error;
-        if (!ReadTemperatureTable(ctx_.programFolder, &rows, &error)) {
+        QString error, warning;
+        if (!ReadTemperatureTable(ctx_.programFolder, &rows, &error, &warning)) {
             ShowMessageBox(error, 1, platform::mbOK, 0);
             return;
         }
+        if (!warning.isEmpty())
+            ShowMessageBox(warning, 1, platform::mbOK, 0);
         Query3 = std::move(rows);
     }
     RunService(ctx_.services.runStationReport, "The station report", item.kind, item.preDialog);

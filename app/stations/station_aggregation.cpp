@@ -1,8 +1,10 @@
 #include "stations/station_aggregation.h"
 
+#include "platform/log.h"
 #include "platform/table.h"
 
 #include <QCollator>
+#include <QDir>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -44,6 +46,13 @@ bool StationAggregation::loadTechnicalRecords()
                 seams_.warn(QStringLiteral("V souboru %1 chybi pole %2 !").arg(path, QLatin1String(f)));
             instalac_ = DbaseTable();
             return false;
+        }
+    // A file's warning is shown once while the window lives, not at every query.
+    for (const QString& w : instalac_.warnings())
+        if (!shownWarnings_.contains(w)) {
+            shownWarnings_ << w;
+            if (seams_.warn)
+                seams_.warn(w);
         }
     return true;
 }
@@ -257,9 +266,12 @@ const AnalysisItem kAnalysisItems[10] = {
     {"Maximateplotne1", "Maxima teplotne", 7, true}, {"DDSuma1", "DD Suma", 9, true},
 };
 
-bool ReadTemperatureTable(const QString& programFolder, std::vector<TemperatureRow>* rows, QString* error)
+bool ReadTemperatureTable(const QString& programFolder, std::vector<TemperatureRow>* rows, QString* error,
+                          QString* warning)
 {
     rows->clear();
+    if (warning)
+        warning->clear();
     QString path = DbaseTable::findFile(programFolder, QStringLiteral("teploty"));
     if (path.isEmpty())
         path = programFolder + QStringLiteral("teploty.dbf");
@@ -274,7 +286,38 @@ bool ReadTemperatureTable(const QString& programFolder, std::vector<TemperatureR
         *error = QStringLiteral("V souboru %1 chybi pole %2 !").arg(path, datum < 0 ? QStringLiteral("DATUM") : QStringLiteral("PRUMTEPL"));
         return false;
     }
-    for (int r = 0; r < t.rowCount(); ++r)
-        rows->push_back({t.value(r, datum).text, t.value(r, temp).text});
+    QStringList warnings = t.warnings();
+    // A day or a temperature that is none is missing: the report shows no invented date
+    // or number for it.
+    const bool datumIsText = t.fields()[std::size_t(datum)].type != 'D';
+    const bool tempIsText = t.fields()[std::size_t(temp)].type != 'N' && t.fields()[std::size_t(temp)].type != 'F';
+    int firstMalformed = -1;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        TemperatureRow row{t.value(r, datum).text, t.value(r, temp).text};
+        bool malformed = t.value(r, datum).malformed || t.value(r, temp).malformed;
+        if (datumIsText && !row.DATUM.isEmpty()) {
+            const std::optional<QDate> d = DbaseTable::parseDate(row.DATUM);
+            row.DATUM = d ? d->toString(QStringLiteral("dd.MM.yyyy")) : QString();
+            malformed = malformed || !d;
+        }
+        if (tempIsText && !row.PRUMTEPL.isEmpty()) {
+            const std::optional<double> v = DbaseTable::parseNumber(row.PRUMTEPL);
+            row.PRUMTEPL = v ? DbaseTable::numberText(*v) : QString();
+            malformed = malformed || !v;
+        }
+        if (malformed && firstMalformed < 0)
+            firstMalformed = r;
+        rows->push_back(row);
+    }
+    if (firstMalformed >= 0) {
+        warnings << QStringLiteral("V souboru %1 neni na radku %2 platne datum nebo teplota ! Takove hodnoty chybi.")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(firstMalformed + 1);
+        platform::logLine(QStringLiteral("temperature table %1: row %2 (and perhaps later ones) holds no valid day or temperature")
+                              .arg(path)
+                              .arg(firstMalformed + 1));
+    }
+    if (warning)
+        *warning = warnings.join(QLatin1Char('\n'));
     return true;
 }

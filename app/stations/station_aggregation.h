@@ -80,6 +80,7 @@ private:
 
     Seams seams_;
     DbaseTable instalac_;
+    QStringList shownWarnings_;
     bool queryRan_ = false;
     std::vector<int> found_;
     std::vector<std::array<QString, 2>> grid_;
@@ -107,10 +108,14 @@ extern const AnalysisItem kAnalysisItems[10];
 
 // The temperature table teploty: teploty.dbf in the program folder, a dBase table with the
 // fields DATUM (the day, a Date or a text) and PRUMTEPL (the day's mean temperature), read
-// as text in the order of the file.
+// as text in the order of the file: DATUM as dd.mm.yyyy, PRUMTEPL as a number's shortest
+// text; a value that is none ("abc", "nan", a date "xyzw1234") is an empty text.
 struct TemperatureRow {
     QString DATUM;
     QString PRUMTEPL;
 };
-// False with *error naming the file and the problem.
-bool ReadTemperatureTable(const QString& programFolder, std::vector<TemperatureRow>* rows, QString* error);
+// False with *error naming the file and the problem. *warning (when given) is empty, or
+// names the file once for a header that claims more records than the file holds and
+// once for the first row whose day or temperature is none.
+bool ReadTemperatureTable(const QString& programFolder, std::vector<TemperatureRow>* rows, QString* error,
+                          QString* warning = nullptr);

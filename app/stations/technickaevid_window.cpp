@@ -52,6 +52,8 @@ bool Ttechnickaevid::FormShow()
         ShowMessageBox(t.errorText(), 1, platform::mbOK, 0);
         return false;
     }
+    for (const QString& w : t.warnings())
+        ShowMessageBox(w, 1, platform::mbOK, 0);
     const auto& fields = t.fields();
     DBGrid1->setColumnCount(int(fields.size()));
     DBGrid1->setRowCount(t.rowCount());

@@ -61,6 +61,110 @@ TEST(DbaseTable, RefusesWhatItCannotReadNamingTheFile)
     EXPECT_TRUE(t.errorText().contains(QStringLiteral("LDID/38"))) << t.errorText().toStdString();
 }
 
+// The header's record count (bytes 4 to 7) set to claimed.
+void claimRecords(const QString& path, std::uint32_t claimed)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(4);
+    char b[4];
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((claimed >> (8 * i)) & 0xFF);
+    f.write(b, 4);
+}
+
+TEST(DbaseTable, ReadsOnlyTheRecordsTheFileHoldsWarningOnceNamingIt)
+{
+    // 5 records of which one is deleted; the header claims more, or the file is cut.
+    struct Case {
+        const char* what;
+        std::uint32_t claimed; // 0: as written
+        int cutBytes;          // taken from the end
+        int rows;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"as written", 0, 0, 4, false},
+        {"claims 9", 9, 0, 4, true},
+        {"claims 2", 2, 0, 2, false},
+        {"claims 2147483647", 2147483647u, 0, 4, true},
+        {"claims 4294967295", 4294967295u, 0, 4, true},
+        {"the fourth record cut in two", 0, 400, 3, true},
+        {"no record left", 9, 100000, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder tmp;
+        writeInstalac(tmp.file(QStringLiteral("INSTALAC.DBF")), "LDID/200", someStations());
+        const QString path = DbaseTable::findFile(tmp.folder(), QStringLiteral("INSTALAC"));
+        if (c.claimed)
+            claimRecords(path, c.claimed);
+        if (c.cutBytes) {
+            QFile f(path);
+            // Cut, but keep the header (the fields) whole.
+            ASSERT_TRUE(f.resize(std::max<qint64>(f.size() - c.cutBytes, 32 + 12 * 32 + 1)));
+        }
+        DbaseTable t;
+        ASSERT_TRUE(t.read(path)) << t.errorText().toStdString();
+        // The deleted row (the last one written) is never read.
+        EXPECT_EQ(t.rowCount(), c.rows);
+        ASSERT_EQ(t.warnings().size(), c.warned ? 1 : 0) << t.warnings().join(QLatin1Char('|')).toStdString();
+        if (c.warned) {
+            EXPECT_TRUE(t.warnings()[0].contains(path));
+        }
+        for (int r = 0; r < t.rowCount(); ++r)
+            EXPECT_FALSE(t.value(r, t.fieldIndex(QStringLiteral("OBEC"))).text.isEmpty()) << "no invented empty row " << r;
+    }
+}
+
+TEST(DbaseTable, RefusesFieldsThatDoNotFitInTheRecords)
+{
+    TempFolder tmp;
+    writeInstalac(tmp.file(QStringLiteral("INSTALAC.DBF")), "LDID/200", someStations());
+    const QString path = DbaseTable::findFile(tmp.folder(), QStringLiteral("INSTALAC"));
+    // The record length (bytes 10 and 11) made shorter than the fields.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(10);
+    f.write("\x20\x00", 2);
+    f.close();
+    DbaseTable t;
+    EXPECT_FALSE(t.read(path));
+    EXPECT_TRUE(t.errorText().contains(path)) << t.errorText().toStdString();
+}
+
+TEST(DbaseTable, NumbersAndDatesThatAreNoneAreMarkedAndEmpty)
+{
+    struct Case {
+        QString raw;
+        char type;
+        QString text;
+        bool malformed;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1,5"), 'N', QStringLiteral("1.5"), false},  {QStringLiteral("-2.25"), 'N', QStringLiteral("-2.25"), false},
+        {QStringLiteral("abc"), 'N', QString(), true},               {QStringLiteral("nan"), 'N', QString(), true},
+        {QStringLiteral("inf"), 'N', QString(), true},               {QStringLiteral("1,5,6"), 'N', QString(), true},
+        {QStringLiteral("19970229"), 'D', QString(), true},          {QStringLiteral("xyzw1234"), 'D', QString(), true},
+        {QStringLiteral("19960229"), 'D', QStringLiteral("29.02.1996"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw.toStdString());
+        TempFolder tmp;
+        const QString path = tmp.file(QStringLiteral("t.dbf"));
+        DBFHandle h = DBFCreateEx(QFile::encodeName(path).constData(), "LDID/200");
+        DBFAddNativeFieldType(h, "V", c.type, 8, c.type == 'N' ? 2 : 0);
+        QByteArray raw = c.raw.toLatin1().leftJustified(8, ' ');
+        DBFWriteAttributeDirectly(h, 0, 0, raw.data());
+        DBFClose(h);
+        DbaseTable t;
+        ASSERT_TRUE(t.read(path)) << t.errorText().toStdString();
+        ASSERT_EQ(t.rowCount(), 1);
+        EXPECT_EQ(t.value(0, 0).text, c.text);
+        EXPECT_EQ(t.value(0, 0).malformed, c.malformed);
+    }
+}
+
 // ------------------------------------------------------------------ the aggregation
 
 // The rules over a technical-records folder and an index table of identifications.
@@ -292,6 +396,73 @@ TEST(TemperatureTable, ReadsDayAndMeanAsTextInFileOrder)
     TempFolder empty;
     EXPECT_FALSE(ReadTemperatureTable(empty.folder(), &rows, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("teploty.dbf")));
+}
+
+// teploty.dbf with DATUM and PRUMTEPL of the given types, each value written as it stands.
+void writeTemperatures(const QString& path, char datumType, char tempType, const std::vector<std::pair<QByteArray, QByteArray>>& rows)
+{
+    DBFHandle h = DBFCreateEx(QFile::encodeName(path).constData(), "LDID/200");
+    DBFAddNativeFieldType(h, "DATUM", datumType, datumType == 'D' ? 8 : 10, 0);
+    DBFAddNativeFieldType(h, "PRUMTEPL", tempType, 6, tempType == 'N' ? 1 : 0);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        QByteArray d = rows[std::size_t(r)].first.leftJustified(datumType == 'D' ? 8 : 10, ' ');
+        QByteArray v = rows[std::size_t(r)].second.rightJustified(6, ' ');
+        DBFWriteAttributeDirectly(h, r, 0, d.data());
+        DBFWriteAttributeDirectly(h, r, 1, v.data());
+    }
+    DBFClose(h);
+}
+
+TEST(TemperatureTable, AValueOrDateThatIsNoneIsMissingWithOneWarningNamingTheFirstRow)
+{
+    for (const char* types : {"DN", "CC"}) {
+        SCOPED_TRACE(types);
+        const bool text = types[0] == 'C';
+        TempFolder tmp;
+        const QByteArray good = text ? "02.11.1997" : "19971102";
+        writeTemperatures(tmp.file(QStringLiteral("teploty.dbf")), types[0], types[1],
+                          {{good, "1,5"}, {good, "abc"}, {"xyzw1234", "-3.5"}, {good, "nan"}, {good, "inf"}, {good, "4"}});
+        std::vector<TemperatureRow> rows;
+        QString error, warning;
+        ASSERT_TRUE(ReadTemperatureTable(tmp.folder(), &rows, &error, &warning)) << error.toStdString();
+        ASSERT_EQ(rows.size(), 6u);
+        const QString day = QStringLiteral("02.11.1997");
+        const std::pair<QString, QString> expected[] = {{day, "1.5"}, {day, ""}, {"", "-3.5"}, {day, ""}, {day, ""}, {day, "4"}};
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(rows[r].DATUM, expected[r].first) << r;
+            EXPECT_EQ(rows[r].PRUMTEPL, expected[r].second) << r;
+        }
+        EXPECT_EQ(warning.count(QStringLiteral("teploty.dbf")), 1) << warning.toStdString();
+        EXPECT_TRUE(warning.contains(QStringLiteral("radku 2"))) << warning.toStdString();
+    }
+}
+
+TEST(TemperatureTable, AHeaderClaimingMoreRowsGivesOnlyTheRowsThereWithOneWarning)
+{
+    TempFolder tmp;
+    const QString path = tmp.file(QStringLiteral("teploty.dbf"));
+    writeTemperatures(path, 'D', 'N', {{"19971101", "1.0"}, {"19971102", "2.0"}});
+    claimRecords(path, 31);
+    std::vector<TemperatureRow> rows;
+    QString error, warning;
+    ASSERT_TRUE(ReadTemperatureTable(tmp.folder(), &rows, &error, &warning)) << error.toStdString();
+    ASSERT_EQ(rows.size(), 2u) << "no empty rows for the records the file lacks";
+    EXPECT_EQ(rows[1].DATUM, QStringLiteral("02.11.1997"));
+    EXPECT_EQ(warning.count(QStringLiteral("teploty.dbf")), 1) << warning.toStdString();
+}
+
+TEST_F(AggregationTest, ATechnicalRecordsHeaderClaimingTooMuchIsWarnedOnceAndAddsNoStation)
+{
+    writeInstalac(tmp.file(QStringLiteral("INSTALAC.DBF")), "LDID/200", someStations());
+    const QString path = DbaseTable::findFile(tmp.folder(), QStringLiteral("INSTALAC"));
+    claimRecords(path, 2147483647u);
+    StationAggregation a = rules();
+    const auto lists = a.filterValues();
+    EXPECT_EQ(lists[0], (QStringList{"-", "Brno", "Hodonín", "Cheb"})) << "no empty town";
+    ASSERT_TRUE(a.runStationQuery(QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")));
+    EXPECT_EQ(a.stationsFound().size(), 4u);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(warnings[0].contains(path));
 }
 
 } // namespace
