@@ -62,7 +62,8 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes)
     if (existed)
         mode = st.st_mode & 07777;
 
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // A link planted under the temporary name is not written through.
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0)
         return ioResultFromErrno(errno);
     int err = writeAll(fd, bytes);
@@ -180,7 +181,7 @@ int SafeFileWriter::open(const QString& path, Mode mode, std::int64_t appendUnit
     const bool existed = ::stat(target_.constData(), &st) == 0;
     if (existed)
         perms = st.st_mode & 07777;
-    fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, perms);
+    fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, perms);
     if (fd_ < 0) {
         target_.clear();
         return ioResultFromErrno(errno);

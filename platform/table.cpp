@@ -266,6 +266,27 @@ bool Table::deleteTable()
     return true;
 }
 
+bool Table::checkFile()
+{
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+        return fail(QStringLiteral("%1 is not a table file").arg(path_), sqlError(q.lastError()));
+    QStringList problems;
+    while (q.next() && problems.size() < 3)
+        problems << q.value(0).toString();
+    q.finish();
+    if (problems != QStringList{QStringLiteral("ok")})
+        return fail(QStringLiteral("%1 is damaged").arg(path_), problems.join(QLatin1String("; ")));
+    // The program makes tables and indexes only; a trigger or a view in the file would
+    // change or hide rows behind the program's back.
+    if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type NOT IN ('table', 'index') ORDER BY rowid")))
+        return fail(QStringLiteral("%1 is not a table file").arg(path_), sqlError(q.lastError()));
+    if (q.next())
+        return fail(QStringLiteral("%1 holds a %2 \"%3\" that the program did not make")
+                        .arg(path_, q.value(0).toString(), q.value(1).toString()));
+    return true;
+}
+
 bool Table::validateSchema()
 {
     QSqlQuery q(db_);
@@ -310,13 +331,20 @@ bool Table::prepareStatements()
     QStringList sets;
     for (const FieldDef& f : schema_.fields)
         sets << quoteIdentifier(f.name) + QStringLiteral(" = ?");
+    // A neighbour is found from the current row's stored key as the file holds it (the
+    // row looked up by its row id), not from the key read back: a text that is not valid
+    // UTF-8 reads back with its bytes replaced and would find the same row again. Only
+    // when the row is gone (deleted by a statement) do the key values read back stand in.
+    const QString currentRowTuple = QStringLiteral("(SELECT ") + keyTuple().mid(1).chopped(1) + from
+        + QStringLiteral(" WHERE rowid = ? UNION ALL SELECT ") + placeholders(keyN).mid(1).chopped(1)
+        + QStringLiteral(" LIMIT 1)");
     const Def defs[] = {
         {&qFirst_, QStringLiteral("SELECT ") + cols + from + QStringLiteral(" ORDER BY ") + keyOrder(false) + QStringLiteral(" LIMIT 1")},
         {&qLast_, QStringLiteral("SELECT ") + cols + from + QStringLiteral(" ORDER BY ") + keyOrder(true) + QStringLiteral(" LIMIT 1")},
         {&qNext_, QStringLiteral("SELECT ") + cols + from + QStringLiteral(" WHERE ") + keyTuple() + QStringLiteral(" > ")
-                      + placeholders(keyN) + QStringLiteral(" ORDER BY ") + keyOrder(false) + QStringLiteral(" LIMIT 1")},
+                      + currentRowTuple + QStringLiteral(" ORDER BY ") + keyOrder(false) + QStringLiteral(" LIMIT 1")},
         {&qPrior_, QStringLiteral("SELECT ") + cols + from + QStringLiteral(" WHERE ") + keyTuple() + QStringLiteral(" < ")
-                       + placeholders(keyN) + QStringLiteral(" ORDER BY ") + keyOrder(true) + QStringLiteral(" LIMIT 1")},
+                       + currentRowTuple + QStringLiteral(" ORDER BY ") + keyOrder(true) + QStringLiteral(" LIMIT 1")},
         {&qByRowId_, QStringLiteral("SELECT ") + cols + from + QStringLiteral(" WHERE rowid = ?")},
         {&qInsert_, QStringLiteral("INSERT INTO ") + sqlName() + QStringLiteral(" (") + fieldList() + QStringLiteral(") VALUES ")
                         + placeholders(int(schema_.fields.size()))},
@@ -357,11 +385,14 @@ bool Table::open()
         return fail(QStringLiteral("cannot open %1").arg(path_), e);
     }
     {
-        // A row the program reports stored is on the disk when post returns.
+        // A row the program reports stored is on the disk when post returns. What the file
+        // itself declares (defaults, checks, indexes on expressions) runs no function that
+        // has side effects.
         QSqlQuery q(db_);
         q.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        q.exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
     }
-    if (!validateSchema() || !prepareStatements()) {
+    if (!checkFile() || !validateSchema() || !prepareStatements()) {
         QString e = error_;
         closeConnection();
         error_ = e;
@@ -583,6 +614,7 @@ bool Table::prior()
 void Table::bindCurrentKey(QSqlQuery& q) const
 {
     int i = 0;
+    q.bindValue(i++, qint64(rowId_));
     for (const QVariant& v : keyValues_)
         q.bindValue(i++, v);
     q.bindValue(i, qint64(rowId_));

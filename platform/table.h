@@ -80,8 +80,10 @@ public:
     // Closes the table and removes its file. True also when there was no file.
     bool deleteTable();
     // Opens an existing file. Refused with a clear error when the file is missing, is not
-    // a database, or holds no table of this name with exactly the schema's fields. The
-    // cursor is on the first row.
+    // a database, fails SQLite's quick check (a damaged file), holds a trigger or a view
+    // (objects the program never makes), or holds no table of this name with exactly the
+    // schema's fields. The file's schema is not trusted (trusted_schema off). The cursor
+    // is on the first row.
     bool open();
     void close(); // pending changes are cancelled
     // After open: why the primary index could not be made again when it was missing
@@ -186,6 +188,8 @@ private:
     bool selectOne(QSqlQuery& q);
     bool reloadCurrent();
     void clearBuffer();
+    // The file passes SQLite's quick check and holds no trigger or view.
+    bool checkFile();
     bool validateSchema();
     bool prepareStatements();
     QSqlQuery& stmt(std::unique_ptr<QSqlQuery>& q);

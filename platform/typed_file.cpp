@@ -27,6 +27,7 @@ int ioResultFromErrno(int err)
     case ENOSPC:
     case EFBIG:
     case EDQUOT: return ioDiskWriteError;
+    case ELOOP: return ioLinkRefused;
     default: return ioReadBeyondEnd;
     }
 }
@@ -63,7 +64,7 @@ int TypedFile::open(int flags)
     if (hasControlCharacter(path_))
         return ioInvalidName;
     QByteArray native = path_.toLocal8Bit();
-    int fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
+    int fd = ::open(native.constData(), flags | O_CLOEXEC | (followLinks_ ? 0 : O_NOFOLLOW), 0666);
     if (fd < 0) {
         int err = errno;
         // A missing folder is "path not found", a missing file in an existing one
@@ -91,6 +92,15 @@ int TypedFile::reset() { return open(O_RDWR); }
 int TypedFile::resetReadOnly() { return open(O_RDONLY); }
 
 int TypedFile::rewrite() { return open(O_RDWR | O_CREAT | O_TRUNC); }
+
+int TypedFile::create()
+{
+    lastErrno_ = 0;
+    const int r = open(O_RDWR | O_CREAT | O_EXCL);
+    if (r != ioOk && lastErrno_ == EEXIST)
+        return isSymbolicLink(path_) ? ioLinkRefused : ioAccessDenied;
+    return r;
+}
 
 int TypedFile::close()
 {
@@ -269,6 +279,14 @@ bool fileExists(const QString& path)
         return false;
     struct stat st{};
     return ::stat(path.toLocal8Bit().constData(), &st) == 0;
+}
+
+bool isSymbolicLink(const QString& path)
+{
+    if (hasControlCharacter(path))
+        return false;
+    struct stat st{};
+    return ::lstat(path.toLocal8Bit().constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 } // namespace platform

@@ -23,6 +23,7 @@ enum IoResult : int {
     ioFileNotAssigned = 102,
     ioFileNotOpen = 103,
     ioInvalidName = 123,     // the path holds a control character (NUL, line feed, ...)
+    ioLinkRefused = 124,     // the file is a symbolic link where the program follows none
 };
 
 // True when path holds a character below U+0020 or U+007F. The system cuts a path at a
@@ -48,6 +49,13 @@ public:
     int reset();    // opens an existing file for reading and writing, at record 0
     int resetReadOnly(); // opens an existing file for reading only, at record 0
     int rewrite();  // creates or empties the file, opened for reading and writing
+    // Creates a file that is not there, opened for reading and writing; an existing name
+    // (a file, or a symbolic link even to nothing) is refused, so nothing is made
+    // elsewhere: ioLinkRefused for a link.
+    int create();
+    // Off: the file itself is never opened through a symbolic link (ioLinkRefused); the
+    // files the program keeps beside a data file. On by default.
+    void setFollowLinks(bool follow) { followLinks_ = follow; }
     int close();
 
     int seek(std::int64_t record);
@@ -81,11 +89,14 @@ private:
     std::size_t recordSize_;
     QString path_;
     int fd_ = -1;
+    bool followLinks_ = true;
     std::int64_t pos_ = 0;
     int lastErrno_ = 0;
 };
 
 // False for a path with a control character.
 bool fileExists(const QString& path);
+// True when path itself is a symbolic link (whether its target exists or not).
+bool isSymbolicLink(const QString& path);
 
 } // namespace platform

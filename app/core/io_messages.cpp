@@ -33,6 +33,7 @@ QString IoResultReason(int ioResult)
     case ioReadBeyondEnd: return lt(27);
     case ioDiskWriteError: return lt(28);
     case ioInvalidName: return lt(29);
+    case ioLinkRefused: return lt(1510);
     default: return lt(30) + QLatin1Char(' ') + QString::number(ioResult);
     }
 }

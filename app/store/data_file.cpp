@@ -40,7 +40,8 @@ void dbfOXA::Open(const QString& dataFolder, const QString& dataFileName)
     Status = 0;
     file_.assign(Path);
     if (!platform::fileExists(Path)) {
-        Status = std::int16_t(file_.rewrite());
+        // A new file is made only where nothing is, never at the end of a dangling link.
+        Status = std::int16_t(file_.create());
         file_.close();
     }
     if (Status == 0) {

@@ -615,12 +615,41 @@ bool IdentRegister::insertValidRow(const QString& identificationIn, std::int32_t
     }
 
     platform::Table& t = *table_;
-    return changeInTransaction(serial, true, [&] {
-        return t.append() && t.setValue(fIdent, identification) && t.setValue(fSerial, serial)
-            && t.setValue(fDiscarded, valid()) && t.setValue(fDate, day) && t.setValue(fStation, SavedStation)
-            && t.setValue(fTrafo, SavedTrafo)
-            && (!SavedBatteryDate.isValid() || t.setValue(fBattery, SavedBatteryDate)) && t.post();
-    });
+    if (!changeInTransaction(serial, true, [&] {
+            return t.append() && t.setValue(fIdent, identification) && t.setValue(fSerial, serial)
+                && t.setValue(fDiscarded, valid()) && t.setValue(fDate, day) && t.setValue(fStation, SavedStation)
+                && t.setValue(fTrafo, SavedTrafo)
+                && (!SavedBatteryDate.isValid() || t.setValue(fBattery, SavedBatteryDate)) && t.post();
+        }))
+        return false;
+    // What was stored is read back: the serial's one valid row is the new one.
+    if (!validRowIs(serial, identification, day)) {
+        showFailure(QStringLiteral("%1: after storing, the serial %2 has no valid row %3 of %4")
+                        .arg(registerPath())
+                        .arg(serial)
+                        .arg(identification, day.toString(Qt::ISODate)));
+        return false;
+    }
+    return true;
+}
+
+bool IdentRegister::validRowIs(std::int32_t serial, const QString& identification, const QDate& date)
+{
+    TableQuery q(*table_);
+    if (!q.prepare(QStringLiteral("SELECT \"Identifikace\", \"Datum\" FROM {table} WHERE \"VcOXA\" = :serial "
+                                  "AND \"Nasmazani\" = :valid")))
+        return false;
+    q.bind(QStringLiteral(":serial"), serial);
+    q.bind(QStringLiteral(":valid"), valid());
+    if (!q.exec())
+        return false;
+    int rows = 0;
+    bool same = false;
+    while (q.next()) {
+        ++rows;
+        same = q.value(0).toString() == identification && q.value(1).toDate() == date;
+    }
+    return rows == 1 && same;
 }
 
 bool IdentRegister::RegisterInsertIdentification(const QString& identification, std::int32_t serial)

@@ -271,6 +271,8 @@ private:
 
     bool fetchRows(const RegisterSelection& selection, RegisterOrder order, std::vector<RegisterRow>& rows);
     bool selectionClause(const RegisterSelection& selection, QString& where) const;
+    // The serial has exactly one valid row, of this identification and day.
+    bool validRowIs(std::int32_t serial, const QString& identification, const QDate& date);
     bool keyExists(std::int32_t serial, const QString& identification, const QDate& date, std::int64_t exceptRowId = -1);
     bool makeHistory(std::int32_t serial); // sets statementError_ when it fails
     // One change in one transaction: the serial's rows become history rows first (when

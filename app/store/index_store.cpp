@@ -286,6 +286,11 @@ bool IndexStore::OpenIndexTable(bool recreate)
         return false;
     }
     index1_.setPath(DataFolder + IndexTableName);
+    if (platform::isSymbolicLink(index1_.path())) {
+        refuseLinkedCompanion(data_.Path, index1_.path());
+        updateCountLabels(0, 0);
+        return false;
+    }
     if (recreate || !index1_.fileExists()) {
         if (!index1_.createTable()) {
             ShowMessageBox(FileFailureMessage(lt(20), DataFolder + IndexTableName, index1_.errorText()), platform::mkError,
@@ -299,6 +304,15 @@ bool IndexStore::OpenIndexTable(bool recreate)
     if (!index1_.open()) {
         // An index in another format is rebuilt by the opening steps.
         platform::logLine(QStringLiteral("index table not opened: %1").arg(index1_.errorText()));
+        if (view_)
+            view_->setGridShown(true);
+        updateCountLabels(0, 0);
+        return false;
+    }
+    if (!keysReadBack()) {
+        // A key that does not read back as stored cannot be found or shown: the opening
+        // steps rebuild the table from the data file.
+        index1_.close();
         if (view_)
             view_->setGridShown(true);
         updateCountLabels(0, 0);
@@ -319,6 +333,23 @@ bool IndexStore::OpenIndexTable(bool recreate)
         view_->setGridShown(true);
     index1_.first();
     updateCountLabels(index1_.rowCount(), IndexTotal);
+    return true;
+}
+
+bool IndexStore::keysReadBack()
+{
+    platform::TableQuery q(index1_);
+    if (!q.prepare(QStringLiteral("SELECT CAST(\"Identifikace\" AS BLOB), typeof(\"Identifikace\") FROM {table}")) || !q.exec()) {
+        platform::logLine(QStringLiteral("index table %1: keys not readable: %2").arg(index1_.path(), q.errorText()));
+        return false;
+    }
+    while (q.next()) {
+        const QByteArray stored = q.value(0).toByteArray();
+        if (q.value(1).toString() != QLatin1String("text") || QString::fromUtf8(stored).toUtf8() != stored) {
+            platform::logLine(QStringLiteral("index table %1: a key is not a text that reads back as stored: rebuilding").arg(index1_.path()));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -697,6 +728,13 @@ bool IndexStore::refuseUnusableName(const QString& path, const QString& name)
     }
     if (RefuseUnstorablePath(path))
         return false;
+    // A data file that is a link is used only when its target is there: opening would
+    // otherwise make a new file wherever the link points.
+    if (platform::isSymbolicLink(path) && !platform::fileExists(path)) {
+        platform::logLine(QStringLiteral("data file %1 refused: it is a symbolic link to nothing").arg(VisiblePath(path)));
+        ShowMessageBox(FileFailureMessage(lt(16), path, lt(1511)), platform::mkWarning, platform::mbOK);
+        return false;
+    }
     if (NamesItsOwnCompanion(name)) {
         platform::logLine(QStringLiteral("data file %1 refused: its link file, index table or backup would be the file itself").arg(path));
         ShowMessageBox(lt(14) + QLatin1Char(' ') + path, platform::mkWarning, platform::mbOK);
@@ -710,7 +748,24 @@ bool IndexStore::refuseUnusableName(const QString& path, const QString& name)
         ShowMessageBox(lt(15) + QLatin1Char(' ') + folder + indexName, platform::mkWarning, platform::mbOK);
         return false;
     }
+    // The link file and the index table are the program's own files: one that is a
+    // symbolic link would have the rebuild empty and write another file.
+    QString folder, ignored;
+    SplitPath(path, folder, ignored);
+    const QString linkName = LinkFileNameOf(name);
+    for (const QString& companion : {folder + linkName, ResolveExistingPath(folder, linkName), folder + indexName})
+        if (platform::isSymbolicLink(companion)) {
+            refuseLinkedCompanion(path, companion);
+            return false;
+        }
     return true;
+}
+
+void IndexStore::refuseLinkedCompanion(const QString& dataPath, const QString& companion)
+{
+    platform::logLine(QStringLiteral("data file %1 refused: %2 beside it is a symbolic link").arg(VisiblePath(dataPath), VisiblePath(companion)));
+    ShowMessageBox(FileFailureMessage(lt(16), dataPath, VisiblePath(companion) + QStringLiteral(": ") + IoResultReason(platform::ioLinkRefused)),
+                   platform::mkWarning, platform::mbOK);
 }
 
 void IndexStore::makeDataFolder()

@@ -237,6 +237,10 @@ private:
     bool askChronology();
     // False, with the user told, when the data file of this name must not be opened.
     bool refuseUnusableName(const QString& path, const QString& name);
+    // The message and log line of a data file refused for a companion that is a link.
+    void refuseLinkedCompanion(const QString& dataPath, const QString& companion);
+    // Every key of the open index table is a text that reads back as it is stored.
+    bool keysReadBack();
     // Makes a missing data folder for a data file that does not exist yet.
     void makeDataFolder();
     // The message of a record not stored: the file that failed and its I/O result.

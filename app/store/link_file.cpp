@@ -49,6 +49,9 @@ void hakuj::Open(bool recreate, const QString& dataFolder, const QString& dataFi
         return;
     Status = 0;
     file_.assign(Path);
+    // The link file is the program's own: a symbolic link in its place is refused, so that
+    // a rebuild never empties another file.
+    file_.setFollowLinks(false);
     if (!platform::fileExists(Path) || recreate) {
         Status = std::int16_t(file_.rewrite());
         file_.close();

@@ -626,6 +626,102 @@ TEST_F(TableTest, AMissingPrimaryIndexIsMadeAgainAtOpening)
     EXPECT_EQ(table.rowCount(), 3);
 }
 
+// The bytes of a table file with the first two cells of the page of the table's rows
+// swapped: the rows' order in the file is broken.
+void swapFirstTwoCells(const QString& path, int page)
+{
+    QByteArray b = testsupport::readFile(path);
+    const int pageSize = (std::uint8_t(b[16]) << 8) | std::uint8_t(b[17]);
+    const int header = (page - 1) * pageSize + (page == 1 ? 100 : 0);
+    ASSERT_EQ(std::uint8_t(b[header]), 0x0D) << "a table leaf page";
+    const int cells = header + 8;
+    std::swap(b[cells], b[cells + 2]);
+    std::swap(b[cells + 1], b[cells + 3]);
+    testsupport::writeFile(path, b);
+}
+
+TEST(TableOpen, ADamagedFileOrObjectsTheProgramDidNotMakeAreRefusedNamingFileAndReason)
+{
+    struct Case {
+        const char* what;
+        QStringList sql;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"a trigger",
+         {"CREATE TRIGGER hide AFTER INSERT ON ident BEGIN UPDATE ident SET Nasmazani = 'AN' WHERE rowid = new.rowid; END"},
+         "holds a trigger \"hide\" that the program did not make"},
+        {"a view", {"CREATE VIEW ident_view AS SELECT * FROM ident"}, "holds a view \"ident_view\""},
+        {"the rows' order broken", {}, "is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder tmp;
+        const QString path = tmp.file("IDENT.DB");
+        {
+            Table t(registerLike());
+            t.setPath(path);
+            ASSERT_TRUE(t.createTable());
+        }
+        testsupport::runSql(path, {"INSERT INTO ident (VcOXA, Identifikace, Datum, Nasmazani) VALUES (1, 'A', '2001-05-01', 'NE')",
+                                   "INSERT INTO ident (VcOXA, Identifikace, Datum, Nasmazani) VALUES (2, 'B', '2001-05-01', 'NE')"});
+        if (c.sql.isEmpty())
+            swapFirstTwoCells(path, 2);
+        else
+            testsupport::runSql(path, c.sql);
+        const QByteArray before = testsupport::readFile(path);
+        Table t(registerLike());
+        t.setPath(path);
+        EXPECT_FALSE(t.open());
+        EXPECT_FALSE(t.isOpen());
+        EXPECT_TRUE(t.errorText().contains(path)) << t.errorText().toStdString();
+        EXPECT_TRUE(t.errorText().contains(QString::fromUtf8(c.words))) << t.errorText().toStdString();
+        EXPECT_EQ(testsupport::readFile(path), before) << "a refused file is not changed";
+    }
+}
+
+TEST_F(TableTest, TheFilesSchemaIsNotTrusted)
+{
+    TableQuery q(table);
+    ASSERT_TRUE(q.prepare(QStringLiteral("PRAGMA trusted_schema")) && q.exec() && q.next()) << q.errorText().toStdString();
+    EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+TEST(TableWalk, AKeyThatIsNotUtf8IsPassedBothWaysAndShownWithItsBytesReplaced)
+{
+    testsupport::TempFolder tmp;
+    const QString path = tmp.file("X.DB");
+    {
+        Table t(indexLike());
+        t.setPath(path);
+        ASSERT_TRUE(t.createTable());
+    }
+    // Keys as bytes: "A", 0xFF 'B' (no UTF-8), "C", 0xC3 (cut), "D".
+    testsupport::runSql(path, {"INSERT INTO idx VALUES ('A', 1)", "INSERT INTO idx VALUES (CAST(x'ff42' AS TEXT), 2)",
+                               "INSERT INTO idx VALUES ('C', 3)", "INSERT INTO idx VALUES (CAST(x'c3' AS TEXT), 4)",
+                               "INSERT INTO idx VALUES ('D', 5)"});
+    Table t(indexLike());
+    t.setPath(path);
+    ASSERT_TRUE(t.open()) << t.errorText().toStdString();
+    std::vector<int> forwards, backwards;
+    for (t.first(); !t.eof() && forwards.size() < 10; t.next())
+        forwards.push_back(t.intValue(QStringLiteral("Celkem")));
+    for (t.last(); !t.bof() && backwards.size() < 10; t.prior())
+        backwards.push_back(t.intValue(QStringLiteral("Celkem")));
+    // Byte order: A C D 0xC3 0xFF.
+    EXPECT_EQ(forwards, (std::vector<int>{1, 3, 5, 4, 2}));
+    EXPECT_EQ(backwards, (std::vector<int>{2, 4, 5, 3, 1}));
+    ASSERT_TRUE(t.findNearest({QStringLiteral("D")}));
+    ASSERT_TRUE(t.next());
+    EXPECT_EQ(t.stringValue(QStringLiteral("Identifikace")), QString(QChar(0xFFFD)));
+    ASSERT_TRUE(t.next());
+    EXPECT_EQ(t.stringValue(QStringLiteral("Identifikace")), QString(QChar(0xFFFD)) + QLatin1Char('B'));
+    // A row deleted under the cursor: the move goes on from the key read back.
+    ASSERT_TRUE(t.findKey({QStringLiteral("C")}));
+    ASSERT_TRUE(t.deleteRow());
+    EXPECT_EQ(t.intValue(QStringLiteral("Celkem")), 5);
+}
+
 TEST_F(TableTest, QueriesFailCleanlyAfterClose)
 {
     put({1, "A", d1});

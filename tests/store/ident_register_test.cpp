@@ -208,6 +208,75 @@ TEST(RegisterFile, AFileThatIsNoRegisterIsRefusedWithAMessage)
     EXPECT_EQ(testsupport::readFile(tmp.file(QStringLiteral("IDENT.DB"))), QByteArray("this is not a database at all"));
 }
 
+TEST(RegisterFile, ADamagedFileOrATriggerInItIsRefusedNamingTheFileAndTheReason)
+{
+    const QString ins = QStringLiteral("INSERT INTO ident VALUES (%1, '%2', '2000-01-01', 'NE', '', '', NULL, NULL)");
+    struct Case {
+        const char* what;
+        QStringList sql;
+        bool swapCells;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"an AFTER INSERT trigger",
+         {"CREATE TRIGGER keep AFTER INSERT ON ident BEGIN UPDATE ident SET Nasmazani = 'ANO' WHERE rowid = new.rowid; END"},
+         false, "trigger \"keep\""},
+        {"a view", {"CREATE VIEW v AS SELECT * FROM ident"}, false, "view \"v\""},
+        {"the rows' order broken", {}, true, "is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder tmp;
+        const QString path = tmp.file(QStringLiteral("IDENT.DB"));
+        {
+            ScriptedDialogs dialogs;
+            ScopedDialogs use(dialogs);
+            IdentRegister made(tmp.folder());
+            ASSERT_TRUE(made.OpenRegisterTable());
+        }
+        testsupport::runSql(path, {ins.arg(1).arg("A"), ins.arg(2).arg("B"), ins.arg(3).arg("C")});
+        testsupport::runSql(path, c.sql);
+        if (c.swapCells) {
+            // The first two cells of the rows' page (page 2) swapped.
+            QByteArray b = testsupport::readFile(path);
+            const int pageSize = (std::uint8_t(b[16]) << 8) | std::uint8_t(b[17]);
+            const int cells = pageSize + 8;
+            std::swap(b[cells], b[cells + 2]);
+            std::swap(b[cells + 1], b[cells + 3]);
+            testsupport::writeFile(path, b);
+        }
+        const QByteArray before = testsupport::readFile(path);
+        ScriptedDialogs dialogs;
+        ScopedDialogs use(dialogs);
+        FakeClock clock(QDateTime(kToday, QTime(10, 30)));
+        ScopedClock useClock(clock);
+        IdentRegister reg(tmp.folder());
+        EXPECT_FALSE(reg.OpenRegisterTable());
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("<492>\n"))) << dialogs.messages()[0].toStdString();
+        EXPECT_TRUE(dialogs.messages()[0].contains(path)) << dialogs.messages()[0].toStdString();
+        EXPECT_TRUE(dialogs.messages()[0].contains(QString::fromUtf8(c.words))) << dialogs.messages()[0].toStdString();
+        EXPECT_FALSE(reg.RegisterInsertIdentification(QStringLiteral("TR NOVA"), 1)) << "no success without the file";
+        EXPECT_EQ(testsupport::readFile(path), before);
+    }
+}
+
+TEST_F(RegisterTest, AnInsertWhoseValidRowDoesNotReadBackIsAFailure)
+{
+    seed({{1, "TR A", kOld}});
+    // Another program adds a trigger while the register is open.
+    testsupport::runSql(tmp.file(QStringLiteral("IDENT.DB")),
+                        {"CREATE TRIGGER keep AFTER INSERT ON ident BEGIN "
+                         "UPDATE ident SET Nasmazani = 'ANO' WHERE rowid = new.rowid; END"});
+    EXPECT_FALSE(reg.RegisterInsertIdentification(QStringLiteral("TR B"), 1));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("<492>\n"))) << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("IDENT.DB"))) << dialogs.messages()[0].toStdString();
+    dialogs.clear();
+    EXPECT_FALSE(reg.RegisterReplaceIdentification(QStringLiteral("TR C"), 1));
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
 // ------------------------------------------------------------------ lookups
 
 TEST_F(RegisterTest, LookupSerialOutcomes)
@@ -660,10 +729,11 @@ TEST(RegisterInterrupted, AFailingSecondStatementLeavesTheRegisterAsItWas)
                 ASSERT_TRUE(t.post());
             }
         }
-        testsupport::runSql(tmp.file(QStringLiteral("IDENT.DB")), {q(c.trigger)});
-
         IdentRegister reg(tmp.folder());
         ASSERT_TRUE(reg.OpenRegisterTable());
+        // The failure is planted behind the open register (a file with a trigger is not
+        // opened at all).
+        testsupport::runSql(tmp.file(QStringLiteral("IDENT.DB")), {q(c.trigger)});
         EXPECT_FALSE(c.change(reg, dialogs));
         ASSERT_FALSE(dialogs.messages().isEmpty());
         EXPECT_TRUE(dialogs.messages().last().startsWith(QStringLiteral("<492>\n"))) << dialogs.messages().last().toStdString();

@@ -325,6 +325,18 @@ TEST_F(StoreTest, OpeningRebuildsOnlyWhenTheCountsDisagree)
          true},
         {"the index table is missing", [&] { QFile::remove(tmp.file("A.DB")); }, true},
         {"the index table is not a table", [&] { testsupport::writeFile(tmp.file("A.DB"), "Paradox"); }, true},
+        // The counts agree, but a walk over the keys or a find cannot be trusted.
+        {"a key that is not UTF-8",
+         [&] { testsupport::runSql(tmp.file("A.DB"), {"UPDATE IndexTable SET Identifikace = CAST(x'ff54' AS TEXT) WHERE rowid = 2"}); },
+         true},
+        {"a key that is a number",
+         [&] { testsupport::runSql(tmp.file("A.DB"), {"UPDATE IndexTable SET Identifikace = CAST(7 AS BLOB) WHERE rowid = 1"}); },
+         true},
+        {"a trigger in the index table",
+         [&] {
+             testsupport::runSql(tmp.file("A.DB"), {"CREATE TRIGGER t AFTER UPDATE ON IndexTable BEGIN DELETE FROM IndexTable; END"});
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -730,6 +742,71 @@ TEST_F(StoreTest, ADataFileNamedLikeItsIndexTableLinkFileOrBackupIsRefusedUntouc
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 1) << QDir(tmp.path()).entryList(QDir::Files).join(' ').toStdString();
         QFile::remove(tmp.file(file));
     }
+}
+
+TEST_F(StoreTest, ALinkedCompanionIsRefusedNamedAndItsTargetKept)
+{
+    write(QStringLiteral("A.DB1"), mixedRecords(3));
+    const QByteArray bytes = testsupport::readFile(tmp.file("A.DB1"));
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("elsewhere")));
+    const QString victim = tmp.file("elsewhere/keep.txt");
+    for (const char* companion : {"A.id1", "A.DB", "a.ID1"}) {
+        SCOPED_TRACE(companion);
+        testsupport::writeFile(victim, "keep me");
+        const QString link = tmp.file(QString::fromLatin1(companion));
+        ASSERT_TRUE(QFile::link(victim, link));
+        for (bool choose : {false, true}) {
+            dialogs.clear();
+            bool opened = false;
+            if (choose) {
+                dialogs.answerFile(tmp.file("A.DB1"));
+                opened = store.ChooseDataFile();
+            } else {
+                opened = open(QStringLiteral("A.DB1"));
+            }
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(dialogs.messages(), QStringList{"<16> " + tmp.file("A.DB1") + "\n" + link + ": <1510>"});
+            EXPECT_EQ(testsupport::readFile(victim), QByteArray("keep me"));
+            EXPECT_EQ(testsupport::readFile(tmp.file("A.DB1")), bytes);
+            EXPECT_FALSE(data.IsOpen);
+        }
+        QFile::remove(link);
+    }
+    // Without the links the data file opens.
+    ASSERT_TRUE(open(QStringLiteral("A.DB1")));
+    expectConsistent();
+}
+
+TEST_F(StoreTest, ALinkedLinkFileIsNeverEmptiedEvenWhenPlantedAfterTheChoice)
+{
+    write(QStringLiteral("A.DB1"), mixedRecords(3));
+    ASSERT_TRUE(open(QStringLiteral("A.DB1")));
+    links.Close();
+    const QString victim = tmp.file("keep.txt");
+    testsupport::writeFile(victim, "keep me");
+    QFile::remove(tmp.file("A.id1"));
+    ASSERT_TRUE(QFile::link(victim, tmp.file("A.id1")));
+    links.Open(true, tmp.folder(), QStringLiteral("A.DB1"));
+    EXPECT_EQ(links.Status, platform::ioLinkRefused);
+    EXPECT_FALSE(links.IsOpen);
+    EXPECT_EQ(testsupport::readFile(victim), QByteArray("keep me"));
+}
+
+TEST_F(StoreTest, ADataFileLinkedToNothingIsRefusedAndNothingIsMadeElsewhere)
+{
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("elsewhere")));
+    const QString target = tmp.file("elsewhere/new.DB1");
+    ASSERT_TRUE(QFile::link(target, tmp.file("B.DB1")));
+    EXPECT_FALSE(open(QStringLiteral("B.DB1")));
+    EXPECT_EQ(dialogs.messages(), QStringList{"<16> " + tmp.file("B.DB1") + "\n<1511>"});
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(QDir(tmp.file("elsewhere")).entryList(QDir::Files), QStringList{});
+    // A link to a data file that is there is used.
+    write(QStringLiteral("elsewhere/new.DB1"), mixedRecords(2));
+    dialogs.clear();
+    ASSERT_TRUE(open(QStringLiteral("B.DB1")));
+    EXPECT_EQ(data.RecordCount, 2);
+    EXPECT_TRUE(QFileInfo(tmp.file("B.id1")).isFile()) << "the companions are made beside the link";
 }
 
 TEST_F(StoreTest, APathWithAControlCharacterIsRefusedAndNamedVisibly)
