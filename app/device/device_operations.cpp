@@ -14,6 +14,7 @@
 #include "core/configuration.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
+#include "core/store_hold.h"
 #include "store/data_file.h"
 #include "store/ident_register.h"
 #include "store/index_store.h"
@@ -164,8 +165,16 @@ void DeviceOperations::EndControlMeasurement(CommunicationWindow& w)
     measuringWindow_ = nullptr;
 }
 
-bool DeviceOperations::RunExclusive(CommunicationWindow& w, const char* name, const std::function<void()>& operation)
+bool DeviceOperations::RunExclusive(CommunicationWindow& w, const char* name, const QString& title,
+                                    const std::function<void()>& operation)
 {
+    // Another operation on the data file or the register (the ITRON import letting
+    // messages run, an export) is named to the user.
+    const StoreHold hold(title);
+    if (!hold) {
+        logLine(QStringLiteral("%1 not started: %2 is running").arg(QLatin1String(name), StoreHold::RunningOperation()));
+        return false;
+    }
     if (running_) {
         logLine(QStringLiteral("%1 not started: another device operation is running").arg(QLatin1String(name)));
         return false;
@@ -195,7 +204,7 @@ bool DeviceOperations::RunExclusive(CommunicationWindow& w, const char* name, co
 std::uint32_t DeviceOperations::ReadAmmeterSerial(CommunicationWindow& w)
 {
     std::uint32_t serial = 0;
-    RunExclusive(w, "ReadAmmeterSerial", [&] {
+    RunExclusive(w, "ReadAmmeterSerial", lt(416), [&] {
         LinkSession session(ctx_);
         const ovlcom1& link = session.link();
         if (link.DeviceKind == DeviceAmmeter) {
@@ -211,27 +220,27 @@ std::uint32_t DeviceOperations::ReadAmmeterSerial(CommunicationWindow& w)
 
 void DeviceOperations::ReadDeviceData(CommunicationWindow& w)
 {
-    RunExclusive(w, "ReadDeviceData", [&] { readDeviceData(w); });
+    RunExclusive(w, "ReadDeviceData", lt(359), [&] { readDeviceData(w); });
 }
 void DeviceOperations::ResetDevice(CommunicationWindow& w)
 {
-    RunExclusive(w, "ResetDevice", [&] { resetDevice(w); });
+    RunExclusive(w, "ResetDevice", lt(320), [&] { resetDevice(w); });
 }
 void DeviceOperations::StartControlMeasurement(CommunicationWindow& w)
 {
-    RunExclusive(w, "StartControlMeasurement", [&] { startControlMeasurement(w); });
+    RunExclusive(w, "StartControlMeasurement", lt(357), [&] { startControlMeasurement(w); });
 }
 void DeviceOperations::ReadDeviceParameters(CommunicationWindow& w)
 {
-    RunExclusive(w, "ReadDeviceParameters", [&] { readDeviceParameters(w); });
+    RunExclusive(w, "ReadDeviceParameters", lt(338), [&] { readDeviceParameters(w); });
 }
 void DeviceOperations::SetDeviceLcdStepping(CommunicationWindow& w)
 {
-    RunExclusive(w, "SetDeviceLcdStepping", [&] { setDeviceLcdStepping(w); });
+    RunExclusive(w, "SetDeviceLcdStepping", lt(382), [&] { setDeviceLcdStepping(w); });
 }
 void DeviceOperations::VisualiseDeviceData(CommunicationWindow& w)
 {
-    RunExclusive(w, "VisualiseDeviceData", [&] { visualiseDeviceData(w); });
+    RunExclusive(w, "VisualiseDeviceData", lt(359), [&] { visualiseDeviceData(w); });
 }
 
 // ---------------------------------------------------------------- reading the image

@@ -139,9 +139,12 @@ public:
     bool OperationRunning() const { return running_; }
 
     // Runs an operation of the communication window the way the six above run: after the
-    // control measurement is ended, never inside another operation, and showing an
-    // error raised inside it. The reader operations use it too. False when it did not run.
-    bool RunExclusive(CommunicationWindow& w, const char* name, const std::function<void()>& operation);
+    // control measurement is ended, never inside another operation, holding the data file
+    // and the register (StoreHold, under title: the window's heading) for its whole run,
+    // and showing an error raised inside it. The reader operations use it too. False when
+    // it did not run (name is for the log).
+    bool RunExclusive(CommunicationWindow& w, const char* name, const QString& title,
+                      const std::function<void()>& operation);
 
     // The register's "COM": connects (the link's own messages when no port or no device
     // answers), and gives the ammeter's serial number; any other outcome shows 533 and

@@ -26,7 +26,7 @@ const QString ItronExtension = QStringLiteral("DTX");
 
 void DeviceOperations::ImportItronFile(CommunicationWindow& w)
 {
-    RunExclusive(w, "ImportItronFile", [&] { importItronFile(w); });
+    RunExclusive(w, "ImportItronFile", lt(381), [&] { importItronFile(w); });
 }
 
 void DeviceOperations::importItronFile(CommunicationWindow& w)
@@ -143,5 +143,9 @@ void DeviceOperations::importItronFile(CommunicationWindow& w)
         w.ProcessPendingMessages();
         if (!goOn)
             break;
+        if (ctx_.quitRequested) {
+            logLine(QStringLiteral("ImportItronFile: the program is ending; %1 of %2 records of %3 imported").arg(read).arg(count).arg(name));
+            break;
+        }
     }
 }

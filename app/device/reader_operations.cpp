@@ -54,19 +54,19 @@ int usedRecords(const celafeprom& list)
 
 void DeviceOperations::ReadReaderParameters(CommunicationWindow& w)
 {
-    RunExclusive(w, "ReadReaderParameters", [&] { readReaderParameters(w); });
+    RunExclusive(w, "ReadReaderParameters", lt(364), [&] { readReaderParameters(w); });
 }
 void DeviceOperations::SetReaderParameters(CommunicationWindow& w)
 {
-    RunExclusive(w, "SetReaderParameters", [&] { setReaderParameters(w); });
+    RunExclusive(w, "SetReaderParameters", lt(365), [&] { setReaderParameters(w); });
 }
 void DeviceOperations::EraseReaderData(CommunicationWindow& w)
 {
-    RunExclusive(w, "EraseReaderData", [&] { eraseReaderData(w); });
+    RunExclusive(w, "EraseReaderData", lt(367), [&] { eraseReaderData(w); });
 }
 void DeviceOperations::ReadReaderData(CommunicationWindow& w)
 {
-    RunExclusive(w, "ReadReaderData", [&] { readReaderData(w); });
+    RunExclusive(w, "ReadReaderData", lt(371), [&] { readReaderData(w); });
 }
 
 void DeviceOperations::readReaderParameters(CommunicationWindow& w)

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/message_box.h"
+#include "core/store_hold.h"
 #include "reports/poslstav01_window.h"
 #include "reports/sdruzvyb1_window.h"
 #include "reports/station_reports.h"
@@ -62,6 +63,9 @@ ReportsPart::~ReportsPart()
 
 void ReportsPart::openReport(int kind, int day, int month, int year, QWidget* owner)
 {
+    const StoreHold hold(ReportLayout(kind).title);
+    if (!hold)
+        return;
     auto* w = new Tposlstav01(owner);
     lastReport = w;
     w->vytvor(kind, *reports_, day, month, year);

@@ -24,6 +24,7 @@
 #include "shell/panel_commands.h"
 #include "shell/password_dialog.h"
 #include "core/message_box.h"
+#include "core/store_hold.h"
 #include "shell/pictures.h"
 #include "shell/progress_window.h"
 #include "shell/start_picture_window.h"
@@ -786,6 +787,12 @@ void THlavni::resizeEvent(QResizeEvent* e)
 
 void THlavni::closeEvent(QCloseEvent* e)
 {
+    // The program does not end under an operation that holds the data file and the
+    // register; when the system asks it to end, the operation stops at its next step.
+    if (!closed_ && !ctx_.quitRequested && !StoreHold::FreeOrRefuse(lt(307))) {
+        e->ignore();
+        return;
+    }
     e->accept();
     if (closed_)
         return;

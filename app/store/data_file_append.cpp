@@ -2,6 +2,7 @@
 
 #include "core/language_texts.h"
 #include "core/message_box.h"
+#include "core/store_hold.h"
 #include "store/data_file.h"
 
 #include "platform/typed_file.h"
@@ -86,6 +87,10 @@ bool DataFileAppend::ChooseFile(const QString& path)
 
 void DataFileAppend::AppendClick(const std::function<void()>& progress)
 {
+    // The menu item's caption: the language files have no text for it.
+    const StoreHold hold(QStringLiteral("PRIPOJ DATOVY SOUBOR"));
+    if (!hold)
+        return;
     AppendDataFileRecords(progress);
     if (AppendError == 221)
         ShowMessageBox(QStringLiteral("Chyba pri pripojovani dat ze souboru !\n") + AppendFileName, mkError, mbOK);

@@ -9,6 +9,7 @@
 
 #include "core/language_texts.h"
 #include "core/message_box.h"
+#include "core/store_hold.h"
 #include "platform/dialogs.h"
 #include "platform/file_util.h"
 #include "platform/log.h"
@@ -230,6 +231,15 @@ void DataFileOperations::ChooseExchangeFile()
 
 bool DataFileOperations::OkPressed()
 {
+    // Opening another data file, the export and the import hold the store while they run;
+    // refused, the window stays as it was.
+    const QString names[] = {lt(273), QString(), lt(285), lt(289)};
+    std::optional<StoreHold> hold;
+    if (OperationMode == 0 || ((OperationMode == 2 || OperationMode == 3) && OperationDone == 0)) {
+        hold.emplace(names[OperationMode]);
+        if (!*hold)
+            return false;
+    }
     switch (OperationMode) {
     case 0:
         if (store_.DataFileName.isEmpty() || store_.DataFolder.isEmpty()) {
@@ -646,6 +656,9 @@ int DataFileOperations::purgeFiles(const QString& dataPath, const QString& backu
 
 void DataFileOperations::DeleteDiscardedRecords()
 {
+    const StoreHold hold(lt(276));
+    if (!hold)
+        return;
     if (!data_.IsOpen || data_.RecordCount == 0) {
         ShowMessageBox(lt(887) + LF + lt(888), mkWarning, mbOK);
         return;
@@ -721,6 +734,9 @@ void DataFileOperations::DeleteDiscardedRecords()
 
 void DataFileOperations::ConvertDataFileToText()
 {
+    const StoreHold hold(lt(282));
+    if (!hold)
+        return;
     if (!data_.IsOpen || data_.RecordCount == 0) {
         ShowMessageBox(lt(887) + LF + lt(888), mkWarning, mbOK);
         return;

@@ -5,6 +5,7 @@
 
 #include "core/language_texts.h"
 #include "core/message_box.h"
+#include "core/store_hold.h"
 #include "platform/file_util.h"
 #include "platform/log.h"
 
@@ -135,6 +136,9 @@ RenameOutcome RenameIdentification(IndexStore& store, dbfOXA& data, const QStrin
         if (stepHook)
             stepHook(s);
     };
+    const StoreHold hold(lt(274));
+    if (!hold)
+        return RenameOutcome::NotChanged;
     const QString newId = newIdIn.left(DataRecord::IdentificationCapacity);
     if (newId.isEmpty()) {
         refuse(lt(567));

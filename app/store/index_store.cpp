@@ -13,6 +13,7 @@
 #include "core/io_messages.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
+#include "core/store_hold.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -164,6 +165,12 @@ void IndexStore::updateCountLabels(std::int64_t rows, std::int64_t total)
 
 bool IndexStore::ChooseDataFile()
 {
+    const StoreHold hold(lt(273));
+    return hold && chooseDataFile();
+}
+
+bool IndexStore::chooseDataFile()
+{
     platform::FileDialogRequest req;
     req.folder = DataFolder;
     req.fileName = QStringLiteral("*.db1");
@@ -224,7 +231,10 @@ bool IndexStore::ChooseDataFile()
 
 void IndexStore::SOUBORDAT1Click()
 {
-    if (ChooseDataFile())
+    const StoreHold hold(lt(273));
+    if (!hold)
+        return;
+    if (chooseDataFile())
         OpeningSteps();
 }
 
@@ -534,6 +544,9 @@ void IndexStore::PREINDEXOVAT1Click(const std::function<void()>& ensureOpen)
             return;
         }
     }
+    const StoreHold hold(lt(275));
+    if (!hold)
+        return;
     if (ShowMessageBox(lt(372) + QLatin1Char('\n') + lt(318), platform::mkWarning, platform::mbYesNo) == platform::mrYes)
         RebuildIndexTable(true);
 }

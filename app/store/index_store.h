@@ -110,9 +110,10 @@ public:
     void ApplyTexts();
 
     // Lets the user pick a data file; true when one was accepted (then open it with
-    // OpeningSteps).
+    // OpeningSteps). Refused (StoreHold) while another operation holds the store: the
+    // accepted file closes the open one.
     bool ChooseDataFile();
-    // Menu "SOUBOR DAT": ChooseDataFile, then the opening steps.
+    // Menu "SOUBOR DAT": ChooseDataFile, then the opening steps, under one StoreHold.
     void SOUBORDAT1Click();
     // Opens data file, link file and index table, and rebuilds the index when the counts
     // disagree. False when the data file cannot be opened (the user has been told), also
@@ -198,6 +199,7 @@ public:
     std::function<void(const char* step)> stepHook;
 
 private:
+    bool chooseDataFile(); // ChooseDataFile without the hold
     struct Pending {
         std::int32_t record = -1;
         std::int32_t last = -1;     // the chain's old last record; -1 for a new row

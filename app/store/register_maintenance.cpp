@@ -4,6 +4,7 @@
 
 #include "core/language_texts.h"
 #include "core/message_box.h"
+#include "core/store_hold.h"
 #include "platform/dialogs.h"
 #include "platform/file_util.h"
 #include "platform/log.h"
@@ -288,6 +289,9 @@ QString keyText(std::int32_t serial, const QString& identification, const QDate&
 
 bool RegisterPurgeDiscarded(IdentRegister& reg, const MaintenanceStepHook& stepHook)
 {
+    const StoreHold hold(lt(281));
+    if (!hold)
+        return false;
     Table& t = reg.table();
     if (!t.isOpen()) {
         showFailure(QStringLiteral("the register is not open"));
@@ -371,6 +375,9 @@ MergeResult RegisterMergeFile(IdentRegister& reg, RegisterMergeView& view, const
                               const MaintenanceStepHook& stepHook)
 {
     MergeResult result;
+    const StoreHold hold(lt(280));
+    if (!hold)
+        return result;
     Table& t = reg.table();
     dropPending(t);
     view.showMergePage(lt(541), reg.registerPath());

@@ -202,7 +202,7 @@ TEST_F(CommunicationWindowTest, TheWindowStaysWhileAnOperationRuns)
 {
     window->show();
     bool stillThere = false;
-    ops->RunExclusive(*window, "test", [&] {
+    ops->RunExclusive(*window, "test", QStringLiteral("TEST"), [&] {
         window->close();
         window->BitBtn1Click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -211,7 +211,8 @@ TEST_F(CommunicationWindowTest, TheWindowStaysWhileAnOperationRuns)
     EXPECT_TRUE(stillThere);
     // A second operation cannot start inside the first.
     bool inner = false;
-    ops->RunExclusive(*window, "outer", [&] { inner = ops->RunExclusive(*window, "inner", [] {}); });
+    ops->RunExclusive(*window, "outer", QStringLiteral("OUTER"),
+                      [&] { inner = ops->RunExclusive(*window, "inner", QStringLiteral("INNER"), [] {}); });
     EXPECT_FALSE(inner);
 }
 

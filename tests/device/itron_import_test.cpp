@@ -2,6 +2,11 @@
 // layout, imported into a real data file.
 #include "operations_fixture.h"
 #include "core/calendar.h"
+#include "core/store_hold.h"
+#include "store/data_file_append.h"
+#include "store/data_file_operations.h"
+#include "store/identification_rename.h"
+#include "store/register_maintenance.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,6 +236,83 @@ TEST_F(ItronTest, NoOtherOperationStartsWhileTheImportLetsMessagesRun)
     EXPECT_EQ(refused, 2);
     EXPECT_EQ(s.records().size(), 2u);
     EXPECT_FALSE(ops->OperationRunning());
+}
+
+TEST_F(ItronTest, WhatWouldSwitchCloseOrRewriteTheStoreIsRefusedWhileTheImportRuns)
+{
+    std::vector<DtxRecord> records;
+    for (int i = 0; i < 6; ++i)
+        records.emplace_back(std::vector<std::uint8_t>{'A', 'B', ' ', 'C', std::uint8_t('0' + i)}, std::to_string(4321 + i),
+                             periodImage(7, 10 + i));
+    const QString path = writeDtx(QStringLiteral("LONG.DTX"), records);
+    const QString other = s.data.file(QStringLiteral("OTHER.DB1"));
+    DataFileOperations fileWindow(*s.store, *s.file, *s.links);
+    DataFileAppend append(*s.file);
+    struct Command {
+        const char* what;
+        std::function<void()> ask;
+    };
+    const std::vector<Command> commands = {
+        {"SOUBOR DAT", [&] {
+             s.dialogs.answerFile(other); // the file the user would choose
+             s.store->SOUBORDAT1Click();
+         }},
+        {"the data-file window's Najit", [&] { EXPECT_FALSE(s.store->ChooseDataFile()); }},
+        {"the data-file window's OK", [&] {
+             fileWindow.OperationMode = 0;
+             EXPECT_FALSE(fileWindow.OkPressed());
+         }},
+        {"PREINDEXOVAT", [&] { s.store->PREINDEXOVAT1Click({}); }},
+        {"VYMAZAT VYRAZENE", [&] { fileWindow.DeleteDiscardedRecords(); }},
+        {"EXPORT DAT", [&] {
+             fileWindow.OperationMode = 2;
+             fileWindow.PrepareForShow();
+             EXPECT_FALSE(fileWindow.OkPressed());
+         }},
+        {"PREVOD DO TVARU TXT", [&] { fileWindow.ConvertDataFileToText(); }},
+        {"ZMENA IDENTIFIKACE", [&] {
+             EXPECT_EQ(RenameIdentification(*s.store, *s.file, QStringLiteral("AB0C/0"), QStringLiteral("NEW")),
+                       RenameOutcome::NotChanged);
+         }},
+        {"ODSTRANIT SMAZANE", [&] { EXPECT_FALSE(RegisterPurgeDiscarded(*s.reg)); }},
+        {"PRIPOJ DATOVY SOUBOR", [&] { append.AppendClick(); }},
+        {"READ FROM READER", [&] {
+             LogWindow another;
+             ops->ReadReaderData(another);
+         }},
+    };
+    const QString refusal = QStringLiteral("T1460\nT381\nT1461");
+    QStringList expected;
+    w.onPending = [&] {
+        if (w.pendingRuns != 2)
+            return;
+        for (const Command& c : commands) {
+            SCOPED_TRACE(c.what);
+            const auto before = s.dialogs.shown().size();
+            c.ask();
+            expected << refusal;
+            ASSERT_EQ(s.dialogs.shown().size(), before + 1) << "only the refusal is shown";
+            EXPECT_EQ(s.dialogs.shown().back().text, refusal);
+            EXPECT_EQ(StoreHold::RunningOperation(), QStringLiteral("T381"));
+        }
+    };
+    import(path);
+
+    EXPECT_EQ(s.dialogs.messages(), expected);
+    EXPECT_TRUE(s.dialogs.unexpected().isEmpty()) << s.dialogs.unexpected().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(s.records().size(), 6u) << "every record is in the data file the import began with";
+    EXPECT_EQ(s.store->DataFileName, QStringLiteral("TEST.DB1"));
+    EXPECT_EQ(s.file->RecordCount, 6);
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_EQ(s.indexRows().size(), 6);
+
+    // Once the import has ended the store is free again.
+    EXPECT_TRUE(StoreHold::RunningOperation().isEmpty());
+    s.dialogs.clear();
+    s.dialogs.answerFile(std::nullopt);
+    EXPECT_FALSE(s.store->ChooseDataFile());
+    ASSERT_EQ(s.dialogs.shown().size(), 1u);
+    EXPECT_EQ(s.dialogs.shown()[0].sort, platform::ScriptedDialogs::Shown::Open);
 }
 
 } // namespace

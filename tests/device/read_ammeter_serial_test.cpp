@@ -25,13 +25,13 @@ TEST_F(OperationsTest, ComOnAnotherKindOfDeviceSaysSoAndGivesNoSerial)
     EXPECT_TRUE(closedSoon(sim));
 }
 
-TEST_F(OperationsTest, ComInsideAnotherOperationIsRefused)
+TEST_F(OperationsTest, ComInsideAnotherOperationIsRefusedNamingIt)
 {
     ammeter(5);
     std::uint32_t inner = 1;
-    ops->RunExclusive(w, "outer", [&] { inner = ops->ReadAmmeterSerial(w); });
+    ops->RunExclusive(w, "outer", QStringLiteral("OUTER"), [&] { inner = ops->ReadAmmeterSerial(w); });
     EXPECT_EQ(inner, 0u);
-    EXPECT_TRUE(s.dialogs.messages().isEmpty());
+    EXPECT_EQ(s.dialogs.messages(), QStringList{QStringLiteral("T1460\nOUTER\nT1461")});
 }
 
 } // namespace
