@@ -45,18 +45,6 @@ const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
 QString dateText(const QDate& d) { return d.isValid() ? d.toString(kDateFormat) : QString(); }
 
-// A typed date: d.M.yyyy (leading zeros optional) or yyyy-MM-dd.
-QDate parseDate(const QString& text)
-{
-    const QString s = text.trimmed();
-    for (const char* f : {"d.M.yyyy", "dd.MM.yyyy", "yyyy-MM-dd"}) {
-        const QDate d = QDate::fromString(s, QLatin1String(f));
-        if (d.isValid())
-            return d;
-    }
-    return {};
-}
-
 QPushButton* button(QWidget* parent, const char* name, const QString& caption = {})
 {
     auto* b = new QPushButton(caption, parent);
@@ -570,7 +558,13 @@ void Tident001::ApplyRegisterFormTexts()
     browseModel_->setTitles({lt(458), lt(460), lt(459), lt(461), lt(462)});
 }
 
-void Tident001::showPage(int page) { Notebook1->setCurrentIndex(page); }
+void Tident001::showPage(int page)
+{
+    // Another page leaves the shown row of page 0 as its buttons do.
+    if (page != EditPage && currentPage() == EditPage && !leaveEntry(lt(1462), false))
+        return;
+    Notebook1->setCurrentIndex(page);
+}
 
 int Tident001::currentPage() const { return Notebook1->currentIndex(); }
 
@@ -718,55 +712,34 @@ void Tident001::beginEdit()
         t.edit();
 }
 
-bool Tident001::pushEdits()
+TypedRegisterEntry Tident001::typedEntry() const
 {
-    Table& t = reg_->table();
-    if (!pending())
-        return true;
-    std::optional<std::int32_t> serial;
-    if (!DBEdit1->text().trimmed().isEmpty()) {
-        serial = ParseSerialNumber(DBEdit1->text());
-        if (!serial) {
-            ShowMessageBox(lt(112) + QLatin1Char('\n') + lt(114), mkError, mbOK);
-            DBEdit1->setFocus();
-            return false;
-        }
-    }
-    QDate battery;
-    if (!DBEdit5->text().trimmed().isEmpty()) {
-        battery = parseDate(DBEdit5->text());
-        if (!battery.isValid()) {
-            ShowMessageBox(lt(113) + QLatin1Char('\n') + lt(114), mkError, mbOK);
-            DBEdit5->setFocus();
-            return false;
-        }
-    }
-    showing_ = true; // the row shown is what was typed
-    t.setValue(fSerial, serial ? QVariant(*serial) : QVariant());
-    t.setValue(fIdent, DBEdit2->text());
-    t.setValue(fStation, DBEdit3->text());
-    t.setValue(fTrafo, DBEdit4->text());
-    t.setValue(fBattery, battery.isValid() ? QVariant(battery) : QVariant());
-    showing_ = false;
-    return true;
+    return {DBEdit1->text(), DBEdit2->text(), DBEdit3->text(), DBEdit4->text(), DBEdit5->text()};
 }
 
-void Tident001::yesBranch()
+void Tident001::focusFault(TypedEntryFault fault)
 {
-    Table& t = reg_->table();
-    const std::int32_t serial = t.intValue(fSerial);
-    if (reg_->BatteryDateChanged)
-        reg_->UpdateBatteryDate(serial);
-    if (reg_->IdentificationChanged) {
-        reg_->SaveRegisterEntry(true);
-    } else if (reg_->StationChanged && t.state() == TableState::Edit) {
-        if (!t.post()) {
-            ShowMessageBox(lt(492) + QLatin1Char('\n') + t.errorText(), mkError, mbOK);
-            t.cancel();
-        }
-    } else if (pending()) {
-        t.cancel();
-    }
+    if (fault == TypedEntryFault::Serial)
+        DBEdit1->setFocus();
+    else if (fault == TypedEntryFault::BatteryDate)
+        DBEdit5->setFocus();
+}
+
+bool Tident001::pushEdits()
+{
+    const TypedEntryFault fault = reg_->PutTypedEntry(typedEntry());
+    focusFault(fault);
+    return fault == TypedEntryFault::None;
+}
+
+bool Tident001::leaveEntry(const QString& question, bool closing)
+{
+    if (!pending())
+        return true;
+    const EntryLeave left = reg_->LeaveChangedEntry(typedEntry(), question, closing);
+    focusFault(left.fault);
+    updateCount();
+    return left.goOn;
 }
 
 void Tident001::updateCount() { Label7->setText(QString::number(reg_->table().rowCount())); }
@@ -811,15 +784,8 @@ void Tident001::ShowEntryDiscardedState()
 
 void Tident001::navigate(bool forward)
 {
-    if (pending()) {
-        if (!pushEdits())
-            return;
-        if (ShowMessageBox(forward ? lt(512) : lt(493), mkWarning, mbYesNo) == mrYes)
-            yesBranch();
-        else
-            reg_->table().cancel();
-        updateCount();
-    }
+    if (!leaveEntry(forward ? lt(512) : lt(493), false))
+        return;
     endNewEntry();
     Table& t = reg_->table();
     if (forward)
@@ -836,19 +802,8 @@ void Tident001::BitBtn6Click() { navigate(false); }
 
 void Tident001::BitBtn3Click()
 {
-    if (pending()) {
-        if (!pushEdits())
-            return;
-        if (ShowMessageBox(lt(520), mkWarning, mbYesNo) != mrYes) {
-            reg_->table().cancel();
-        } else if (reg_->NewEntryMode == 1) {
-            reg_->NewEntryMode = 0;
-            if (reg_->IdentificationChanged)
-                reg_->SaveRegisterEntry(true);
-        } else {
-            yesBranch();
-        }
-    }
+    if (!leaveEntry(lt(520), true))
+        return;
     BitBtn4->hide();
     accept();
 }
@@ -885,8 +840,8 @@ void Tident001::BitBtn4Click()
 void Tident001::BitBtn7Click()
 {
     Table& t = reg_->table();
-    if (pending())
-        t.cancel();
+    if (!leaveEntry(lt(1462), false))
+        return;
     if (!t.append())
         return;
     t.setValue(fDiscarded, QString::fromLatin1(kRowValid));
@@ -936,6 +891,8 @@ void Tident001::BitBtn11Click()
     const std::optional<SerialAnswer> asked = AskSerialNumber(lt(524));
     if (!asked)
         return;
+    if (!leaveEntry(lt(1462), false))
+        return;
     Table& t = reg_->table();
     if (!t.findKey({asked->serial}))
         ShowSerialNotFound(asked->typed);
@@ -946,9 +903,12 @@ void Tident001::BitBtn11Click()
 
 void Tident001::BitBtn13Click()
 {
+    Table& t = reg_->table();
+    // A changed row is left first; a new entry is what the delete drops.
+    if (t.state() == TableState::Edit && !leaveEntry(lt(1462), false))
+        return;
     if (ShowMessageBox(lt(540), mkWarning, mbYesNo) != mrYes)
         return;
-    Table& t = reg_->table();
     if (t.state() == TableState::Insert)
         t.cancel();
     else if (!t.deleteRow())
@@ -1151,5 +1111,8 @@ void Tident001::reject()
         AskCancelClick();
         return;
     }
+    // Closing the edit page asks about a changed row as OK does.
+    if (currentPage() == EditPage && !leaveEntry(lt(520), true))
+        return;
     QDialog::reject();
 }

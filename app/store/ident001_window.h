@@ -167,10 +167,14 @@ private:
     bool pending() const;
     void showRow();
     void beginEdit();
+    TypedRegisterEntry typedEntry() const;
+    void focusFault(TypedEntryFault fault);
     // The edits' texts into the pending row; false after the message when the serial or
     // the battery date is not a value (the row stays pending).
     bool pushEdits();
-    void yesBranch();
+    // Every way off the shown row: IdentRegister::LeaveChangedEntry with the edits' texts;
+    // false when the user stays on the row.
+    bool leaveEntry(const QString& question, bool closing);
     void navigate(bool forward);
     void stepButtons();
     void endNewEntry();

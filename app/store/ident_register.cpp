@@ -1,5 +1,7 @@
 #include "store/ident_register.h"
 
+#include "store/serial_input.h"
+
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "core/calendar.h"
@@ -949,4 +951,90 @@ IdentRegister::AskStore IdentRegister::storeAskAnswer(bool fromOk)
         return AskStore::Failed;
     }
     return AskStore::Stored;
+}
+
+// ------------------------------------------------------------------ the edit page's row
+
+namespace {
+
+// A typed date: d.M.yyyy (leading zeros optional) or yyyy-MM-dd.
+QDate parseTypedDate(const QString& text)
+{
+    const QString s = text.trimmed();
+    for (const char* f : {"d.M.yyyy", "dd.MM.yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(s, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+} // namespace
+
+bool IdentRegister::EntryPending() const
+{
+    const TableState s = table_->state();
+    return s == TableState::Edit || s == TableState::Insert;
+}
+
+TypedEntryFault IdentRegister::PutTypedEntry(const TypedRegisterEntry& typed)
+{
+    if (!EntryPending())
+        return TypedEntryFault::None;
+    std::optional<std::int32_t> serial;
+    if (!typed.serial.trimmed().isEmpty()) {
+        serial = ParseSerialNumber(typed.serial);
+        if (!serial) {
+            ShowMessageBox(lt(112) + QLatin1Char('\n') + lt(114), mkError, mbOK);
+            return TypedEntryFault::Serial;
+        }
+    }
+    QDate battery;
+    if (!typed.batteryDate.trimmed().isEmpty()) {
+        battery = parseTypedDate(typed.batteryDate);
+        if (!battery.isValid()) {
+            ShowMessageBox(lt(113) + QLatin1Char('\n') + lt(114), mkError, mbOK);
+            return TypedEntryFault::BatteryDate;
+        }
+    }
+    Table& t = *table_;
+    t.setValue(fSerial, serial ? QVariant(*serial) : QVariant());
+    t.setValue(fIdent, typed.identification);
+    t.setValue(fStation, typed.station);
+    t.setValue(fTrafo, typed.trafo);
+    t.setValue(fBattery, battery.isValid() ? QVariant(battery) : QVariant());
+    return TypedEntryFault::None;
+}
+
+EntryLeave IdentRegister::LeaveChangedEntry(const TypedRegisterEntry& typed, const QString& question, bool closing)
+{
+    if (!EntryPending())
+        return {};
+    const TypedEntryFault fault = PutTypedEntry(typed);
+    if (fault != TypedEntryFault::None)
+        return {false, fault};
+    Table& t = *table_;
+    if (ShowMessageBox(question, mkWarning, mbYesNo) != mrYes) {
+        t.cancel();
+        return {};
+    }
+    if (closing && NewEntryMode == 1) {
+        NewEntryMode = 0;
+        if (IdentificationChanged)
+            SaveRegisterEntry(true);
+        return {};
+    }
+    if (BatteryDateChanged)
+        UpdateBatteryDate(t.intValue(fSerial));
+    if (IdentificationChanged) {
+        SaveRegisterEntry(true);
+    } else if (StationChanged && t.state() == TableState::Edit) {
+        if (!t.post()) {
+            showFailure(t.errorText());
+            t.cancel();
+        }
+    } else if (EntryPending()) {
+        t.cancel();
+    }
+    return {};
 }

@@ -108,6 +108,24 @@ struct IdentificationLookup {
 
 class IdentRegister;
 
+// The edit page's five texts as the user typed them.
+struct TypedRegisterEntry {
+    QString serial;         // VcOXA
+    QString identification; // Identifikace
+    QString station;        // Stanice
+    QString trafo;          // Trafo
+    QString batteryDate;    // Vymenabaterie: d.M.yyyy, dd.MM.yyyy or yyyy-MM-dd
+};
+
+// A typed text that is no value of its field.
+enum class TypedEntryFault { None, Serial, BatteryDate };
+
+// What leaving the edit page's row came to.
+struct EntryLeave {
+    bool goOn = true;                              // the way off the row may go on
+    TypedEntryFault fault = TypedEntryFault::None; // why not: the field to go back to
+};
+
 // The register window's ask page as the services see it. Tident001 implements it; tests
 // script it. Only RegisterAskIdentification uses it.
 class RegisterAskPage {
@@ -231,6 +249,23 @@ public:
     // Refused or failed: the pending changes are dropped and the register is unchanged.
     // True when an entry was stored.
     bool SaveRegisterEntry(bool cancelEditFirst);
+    // --- the edit page's row --------------------------------------------------------
+    // True while the cursor's row has changes not stored (edit or insert state).
+    bool EntryPending() const;
+    // Puts the typed texts into the pending row (nothing when none is pending). A serial
+    // that is no 32-bit number or a battery date that is no date is refused with its
+    // message (112 or 113, then 114) and the row stays pending as it was.
+    TypedEntryFault PutTypedEntry(const TypedRegisterEntry& typed);
+    // Every way off a changed row of the edit page (the step buttons, the new entry, the
+    // find, the delete, another page, closing) comes here first. When the row has pending
+    // changes: the typed texts go into the row (refused: the user stays on the row), the
+    // question is asked (kind 0, Yes and No); No drops the changes, Yes stores them: the
+    // battery date into every row of the serial when it changed, then the entry by
+    // SaveRegisterEntry(true) when the serial or the identification changed, else the
+    // station and the rating into the row itself. closing: OK and closing the window,
+    // where a new entry is stored only when its serial or identification changed.
+    EntryLeave LeaveChangedEntry(const TypedRegisterEntry& typed, const QString& question, bool closing);
+
     // Writes the battery date of the cursor's row (pending changes included) into every
     // row of the serial, history rows too; an empty date changes nothing.
     bool UpdateBatteryDate(std::int32_t serial);

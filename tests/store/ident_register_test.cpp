@@ -648,6 +648,95 @@ TEST_F(RegisterTest, BatteryDateReachesEveryRowOfTheSerial)
     EXPECT_EQ(rows()[0], "5|A|1999-05-10|NE|||2000-02-20");
 }
 
+// Leaving a changed row of the edit page: the typed texts go into the row, the question is
+// asked, No drops them and Yes stores them by what changed.
+TEST_F(RegisterTest, LeavingAChangedRowAsksAndYesStoresWhatWasTyped)
+{
+    enum Changed { Identification = 1, Station = 2, Battery = 4 };
+    struct Case {
+        const char* what;
+        TypedRegisterEntry typed;
+        int changed;
+        std::vector<int> answers; // the question's, then those of the storing
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"a rating, no", {q("5"), q("A"), q(""), q("630"), q("")}, Station, {mrNo},
+         {"5|A|1999-05-10|NE|||", "5|B|1998-01-01|ANO|||"}},
+        {"a rating, yes", {q("5"), q("A"), q("ST"), q("630"), q("")}, Station, {mrYes},
+         {"5|A|1999-05-10|NE|ST|630|", "5|B|1998-01-01|ANO|||"}},
+        {"a battery date, yes", {q("5"), q("A"), q(""), q(""), q("2.1.2000")}, Battery, {mrYes},
+         {"5|A|1999-05-10|NE|||2000-01-02", "5|B|1998-01-01|ANO|||2000-01-02"}},
+        {"an identification, yes", {q("5"), q("NEW"), q(""), q(""), q("")}, Identification, {mrYes, mrYes},
+         {"5|A|1999-05-10|ANO|||", "5|B|1998-01-01|ANO|||", "5|NEW|2000-03-01|NE|||"}},
+    };
+    platform::Table& t = reg.table();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(t.emptyTable());
+        seed({{5, "A", kOld}, {5, "B", QDate(1998, 1, 1), false}});
+        ASSERT_TRUE(t.findKey({5, q("A")}));
+        ASSERT_TRUE(t.edit());
+        reg.NewEntryMode = 0;
+        reg.IdentificationChanged = (c.changed & Identification) ? 1 : 0;
+        reg.StationChanged = (c.changed & Station) ? 1 : 0;
+        reg.BatteryDateChanged = (c.changed & Battery) ? 1 : 0;
+        dialogs.clear();
+        for (const int a : c.answers)
+            dialogs.answer(a);
+        const EntryLeave left = reg.LeaveChangedEntry(c.typed, q("Q"), false);
+        EXPECT_TRUE(left.goOn);
+        ASSERT_FALSE(dialogs.messages().isEmpty());
+        EXPECT_EQ(dialogs.messages().front(), q("Q"));
+        EXPECT_TRUE(dialogs.allAnswersUsed());
+        EXPECT_FALSE(reg.EntryPending());
+        EXPECT_EQ(rows(), c.rows);
+    }
+}
+
+TEST_F(RegisterTest, LeavingARowWhoseTypedSerialOrDateIsNoValueStaysWithoutAsking)
+{
+    seed({{5, "A", kOld}});
+    platform::Table& t = reg.table();
+    ASSERT_TRUE(t.edit());
+    reg.StationChanged = 1;
+    const struct {
+        TypedRegisterEntry typed;
+        TypedEntryFault fault;
+    } cases[] = {{{q("4294967296"), q("A"), q(""), q("630"), q("")}, TypedEntryFault::Serial},
+                 {{q("5"), q("A"), q(""), q("630"), q("31.2.2000")}, TypedEntryFault::BatteryDate}};
+    for (const auto& c : cases) {
+        dialogs.clear();
+        const EntryLeave left = reg.LeaveChangedEntry(c.typed, q("Q"), false);
+        EXPECT_FALSE(left.goOn);
+        EXPECT_EQ(left.fault, c.fault);
+        EXPECT_EQ(dialogs.messages().size(), 1) << "the value's message, no question";
+        EXPECT_EQ(t.state(), TableState::Edit);
+    }
+    // Nothing pending: nothing asked, the way goes on.
+    t.cancel();
+    dialogs.clear();
+    EXPECT_TRUE(reg.LeaveChangedEntry({}, q("Q"), false).goOn);
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(RegisterTest, ClosingOnANewEntryStoresItOnlyWhenItsSerialOrIdentificationChanged)
+{
+    for (const bool identificationChanged : {false, true}) {
+        SCOPED_TRACE(identificationChanged);
+        typeNewEntry(7, "N");
+        reg.IdentificationChanged = identificationChanged ? 1 : 0;
+        reg.StationChanged = 1;
+        dialogs.clear();
+        dialogs.answer(mrYes);
+        EXPECT_TRUE(reg.LeaveChangedEntry({q("7"), q("N"), q(""), q(""), q("")}, q("Q"), true).goOn);
+        EXPECT_EQ(reg.NewEntryMode, 0);
+        EXPECT_EQ(reg.EntryPending(), !identificationChanged) << "the window's closing drops what is left";
+        reg.table().cancel();
+        EXPECT_EQ(validRows(7), identificationChanged ? 1 : 0);
+    }
+}
+
 TEST_F(RegisterTest, RestoringAHistoryRowLeavesItTheOnlyValidRow)
 {
     seed({{5, "A", kOld, false}, {5, "B", kYesterday}, {5, "C", QDate(1998, 1, 1), false}});

@@ -144,6 +144,7 @@ TEST_F(RegisterWindowTest, WhatIsPendingAtClosingIsCancelledInEveryWay)
         if (std::string(way) == "cancel button") {
             window->BitBtn1->click();
         } else if (std::string(way) == "escape") {
+            dialogs.answer(mrNo); // 520
             window->show();
             QTest::keyClick(window.get(), Qt::Key_Escape);
         } else {
@@ -156,6 +157,73 @@ TEST_F(RegisterWindowTest, WhatIsPendingAtClosingIsCancelledInEveryWay)
         EXPECT_TRUE(window->reg().SavedTrafo.isEmpty());
         window->reg().table().first();
     }
+}
+
+// Every way off a row whose rating was changed asks whether to save it; Yes stores the
+// rating, No drops it, and the way goes on either way.
+TEST_F(RegisterWindowTest, EveryWayOffAChangedRowAsksAndYesStores)
+{
+    add({{1000, "A", d0, "NE"}, {2000, "B", d0, "NE"}, {3000, "C", d0, "NE"}});
+    struct Way {
+        const char* name;
+        int question;
+        std::function<void()> leave;
+        std::vector<int> moreAnswers; // after the question's
+        std::optional<QString> input = {}; // asked before the question
+    };
+    const std::vector<Way> ways = {
+        {"next", 512, [&] { window->BitBtn5->click(); }, {}},
+        {"previous", 493, [&] { window->BitBtn6->click(); }, {}},
+        {"new entry", 1462, [&] { window->BitBtn7->click(); }, {}},
+        {"find", 1462, [&] { window->BitBtn11->click(); }, {}, q("3000")},
+        {"delete answered no", 1462, [&] { window->BitBtn13->click(); }, {mrNo}},
+        {"another page", 1462, [&] { window->showPage(Tident001::BrowsePage); }, {}},
+        {"ok", 520, [&] { window->BitBtn3->click(); }, {}},
+        {"escape", 520, [&] {
+             window->show();
+             QTest::keyClick(window.get(), Qt::Key_Escape);
+         }, {}},
+        {"closing the window", 520, [&] {
+             window->show();
+             window->close();
+         }, {}},
+    };
+    QString stored; // the rating of 2000 in the register
+    int n = 0;
+    for (const Way& way : ways) {
+        for (const int answer : {mrNo, mrYes}) {
+            SCOPED_TRACE(std::string(way.name) + (answer == mrYes ? ", yes" : ", no"));
+            Table& t = window->reg().table();
+            ASSERT_TRUE(t.findKey({2000}));
+            activate(Tident001::EditPage);
+            window->show();
+            ASSERT_EQ(window->DBEdit1->text(), q("2000"));
+            const QString typed = QString::number(100 + ++n);
+            window->DBEdit4->clear();
+            QTest::keyClicks(window->DBEdit4, typed);
+            ASSERT_EQ(t.state(), TableState::Edit);
+            dialogs.clear();
+            if (way.input)
+                dialogs.answerInput(way.input);
+            dialogs.answer(answer);
+            for (const int a : way.moreAnswers)
+                dialogs.answer(a);
+            way.leave();
+            ASSERT_FALSE(dialogs.messages().isEmpty());
+            EXPECT_EQ(dialogs.messages().front(), T(way.question));
+            EXPECT_TRUE(dialogs.allAnswersUsed());
+            EXPECT_TRUE(dialogs.unexpected().isEmpty());
+            EXPECT_NE(t.state(), TableState::Edit);
+            if (answer == mrYes)
+                stored = typed;
+            if (window->isVisible())
+                window->BitBtn1->click(); // "Zrusit": drops the new entry of "+"
+            EXPECT_EQ(window->reg().RegisterLookupSerial(2000, true), q("B"));
+            EXPECT_EQ(window->reg().SavedTrafo, stored);
+            window->showPage(Tident001::EditPage);
+        }
+    }
+    EXPECT_EQ(rows(), 3);
 }
 
 TEST_F(RegisterWindowTest, ASerialOrABatteryDateThatIsNoValueStaysPending)
