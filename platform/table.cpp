@@ -216,6 +216,13 @@ bool Table::createTable()
         closeConnection();
         return fail(QStringLiteral("cannot create %1").arg(path_), e);
     }
+    if (!setDurable()) {
+        QString e = error_;
+        closeConnection();
+        QFile::remove(path_);
+        error_ = e;
+        return false;
+    }
     QStringList columns;
     for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
         const FieldDef& f = schema_.fields[i];
@@ -246,6 +253,21 @@ bool Table::createTable()
         QFile::remove(path_);
         return fail(QStringLiteral("cannot create the table in %1").arg(path_), err);
     }
+    return true;
+}
+
+bool Table::setDurable()
+{
+    // One file per table, rolled back from a journal beside it that a commit deletes;
+    // EXTRA also puts that deletion on the disk (an fsync of the folder), so that a power
+    // cut after a commit cannot leave the journal to undo it at the next opening.
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) || !q.next()
+        || q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        return fail(QStringLiteral("%1: the rollback journal cannot be set").arg(path_), sqlError(q.lastError()));
+    q.finish();
+    if (!q.exec(QStringLiteral("PRAGMA synchronous = EXTRA")))
+        return fail(QStringLiteral("%1: durable commits cannot be set").arg(path_), sqlError(q.lastError()));
     return true;
 }
 
@@ -385,14 +407,12 @@ bool Table::open()
         return fail(QStringLiteral("cannot open %1").arg(path_), e);
     }
     {
-        // A row the program reports stored is on the disk when post returns. What the file
-        // itself declares (defaults, checks, indexes on expressions) runs no function that
-        // has side effects.
+        // What the file itself declares (defaults, checks, indexes on expressions) runs no
+        // function that has side effects.
         QSqlQuery q(db_);
-        q.exec(QStringLiteral("PRAGMA synchronous = FULL"));
         q.exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
     }
-    if (!checkFile() || !validateSchema() || !prepareStatements()) {
+    if (!checkFile() || !validateSchema() || !setDurable() || !prepareStatements()) {
         QString e = error_;
         closeConnection();
         error_ = e;

@@ -191,6 +191,8 @@ private:
     // The file passes SQLite's quick check and holds no trigger or view.
     bool checkFile();
     bool validateSchema();
+    // The rollback journal and commits that are on the disk when they return.
+    bool setDurable();
     bool prepareStatements();
     QSqlQuery& stmt(std::unique_ptr<QSqlQuery>& q);
     QVariant toStored(const FieldDef& f, const QVariant& v) const;

@@ -1,5 +1,7 @@
 #include "typed_file.h"
 
+#include "file_util.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,7 +93,15 @@ int TypedFile::reset() { return open(O_RDWR); }
 
 int TypedFile::resetReadOnly() { return open(O_RDONLY); }
 
-int TypedFile::rewrite() { return open(O_RDWR | O_CREAT | O_TRUNC); }
+int TypedFile::rewrite()
+{
+    const bool existed = fileExists(path_);
+    const int r = open(O_RDWR | O_CREAT | O_TRUNC);
+    // A file made here keeps its name through a power cut.
+    if (r == ioOk && !existed)
+        syncFolderOf(path_);
+    return r;
+}
 
 int TypedFile::create()
 {
@@ -99,6 +109,8 @@ int TypedFile::create()
     const int r = open(O_RDWR | O_CREAT | O_EXCL);
     if (r != ioOk && lastErrno_ == EEXIST)
         return isSymbolicLink(path_) ? ioLinkRefused : ioAccessDenied;
+    if (r == ioOk)
+        syncFolderOf(path_); // its name survives a power cut
     return r;
 }
 

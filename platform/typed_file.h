@@ -48,10 +48,12 @@ public:
 
     int reset();    // opens an existing file for reading and writing, at record 0
     int resetReadOnly(); // opens an existing file for reading only, at record 0
-    int rewrite();  // creates or empties the file, opened for reading and writing
+    // Creates or empties the file, opened for reading and writing; a file it creates has
+    // its folder entry forced to the disk.
+    int rewrite();
     // Creates a file that is not there, opened for reading and writing; an existing name
     // (a file, or a symbolic link even to nothing) is refused, so nothing is made
-    // elsewhere: ioLinkRefused for a link.
+    // elsewhere: ioLinkRefused for a link. Its folder entry is forced to the disk.
     int create();
     // Off: the file itself is never opened through a symbolic link (ioLinkRefused); the
     // files the program keeps beside a data file. On by default.

@@ -1,6 +1,8 @@
 #include "device/time_table.h"
 
 #include "platform/clock.h"
+#include "platform/file_util.h"
+#include "platform/typed_file.h"
 #include "platform/log.h"
 #include "core/io_messages.h"
 #include "core/language_texts.h"
@@ -108,7 +110,8 @@ bool TimeTable::createWithDefaults(QString& error)
         t.rollback();
     }
     t.close();
-    if (ok && !QFile::rename(fresh, path())) {
+    // The name on the disk too: a power cut must not bring the missing table back.
+    if (ok && platform::renameDurably(fresh, path()) != platform::ioOk) {
         error = QStringLiteral("cannot rename %1 to %2").arg(fresh, path());
         ok = false;
     }
