@@ -83,8 +83,9 @@ void dbfOXA::Append()
     if (appendObserver_) {
         auto observer = std::move(appendObserver_);
         appendObserver_ = nullptr;
-        observer(r == 0);
-        Status = std::int16_t(r); // the observer's own file steps do not change the outcome
+        const int after = observer(r == 0);
+        // The observer's own file steps change the outcome only when it took the record back.
+        Status = std::int16_t(r != 0 ? r : after);
     }
 }
 

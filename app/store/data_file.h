@@ -81,8 +81,10 @@ public:
     void Flush();
 
     // Called once by the next Append with its outcome (true: the record is on the disk).
-    // The index uses it to finish or undo the entries it prepared for that record.
-    void setAppendObserver(std::function<void(bool stored)> observer) { appendObserver_ = std::move(observer); }
+    // The index uses it to finish or undo the entries it prepared for that record; it
+    // returns 0, or the I/O result of its own step that failed after it took the record
+    // back (cut the file to RecordCount - 1), which Append then reports.
+    void setAppendObserver(std::function<int(bool stored)> observer) { appendObserver_ = std::move(observer); }
     bool hasAppendObserver() const { return bool(appendObserver_); }
 
     QString Path;
@@ -107,6 +109,6 @@ private:
 
     platform::TypedFile file_{DataRecordSize};
     hakuj* link_ = nullptr;
-    std::function<void(bool)> appendObserver_;
+    std::function<int(bool)> appendObserver_;
     bool flushDeferred_ = false;
 };

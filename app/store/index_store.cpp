@@ -1,5 +1,6 @@
 #include "store/index_store.h"
 
+#include "store/chain_check.h"
 #include "store/file_names.h"
 #include "store/identification_rename.h"
 #include "store/ident_register.h"
@@ -277,11 +278,39 @@ bool IndexStore::OpeningSteps()
     OpenIndexTable(false);
     if (renameFinished
         || !(data_.RecordCount == links_.EntryCount && links_.Status == 0 && IndexRowCount() >= 1 && data_.RecordCount == IndexTotal)
-        || IndexHoldsPaddedKeys())
+        || IndexHoldsPaddedKeys() || !ChainsHold())
         RebuildIndexTable(true);
     if (renameFinished)
         RemoveRenameJournal(data_);
     return data_.IsOpen;
+}
+
+bool IndexStore::ChainsHold()
+{
+    const QString fault = [&]() -> QString {
+        if (!links_.IsOpen || !index1_.isOpen())
+            return QStringLiteral("link file or index table not open");
+        // A torn last entry (a power cut during its append) is no entry.
+        const qint64 bytes = QFileInfo(links_.Path).size();
+        if (bytes != qint64(links_.EntryCount) * qint64(LinkEntrySize))
+            return QStringLiteral("the link file holds %1 bytes, no whole number of entries").arg(bytes);
+        std::vector<LinkEntry> entries;
+        links_.ReadBlock(0, links_.EntryCount, entries);
+        if (links_.Status != 0)
+            return QStringLiteral("the link file cannot be read (I/O result %1)").arg(links_.Status);
+        std::vector<QVariantList> rows;
+        if (!index1_.readAllRows({fFirst, fLast, fCount}, rows))
+            return QStringLiteral("the index table cannot be read: %1").arg(index1_.errorText());
+        std::vector<ChainEnds> ends;
+        ends.reserve(rows.size());
+        for (const QVariantList& row : rows)
+            ends.push_back(ChainEnds{row[0].toInt(), row[1].toInt(), row[2].toInt()});
+        return ChainFault(entries, ends);
+    }();
+    if (fault.isEmpty())
+        return true;
+    platform::logLine(QStringLiteral("the chains of %1 do not hold (%2): rebuilding").arg(data_.Path, fault));
+    return false;
 }
 
 bool IndexStore::OpenIndexTable(bool recreate)
@@ -601,21 +630,19 @@ bool IndexStore::IndexAppendedRecord()
         p.serial = data_.CurrentRecord.SerialNumber();
     }
 
-    // The new entry first: until the record follows, the link file has one entry more
-    // than the data file has records, which the next opening repairs.
+    // The new entry first, on the disk before the record: until the record follows, the
+    // link file has one entry more than the data file has records, which the next opening
+    // repairs. The old last entry is pointed at the new one only once the record is on
+    // the disk (completePending), so that no pointer reaches the disk before its target.
     links_.Entry = LinkEntry{-1, p.last, p.serial, 0};
     links_.Append();
     if (links_.Status != 0) {
         platform::logLine(QStringLiteral("record not entered: link file %1 not written (%2)").arg(links_.Path).arg(links_.Status));
         return false;
     }
+    p.lastEntry = lastEntry;
     pending_ = p;
-    if (p.last >= 0) {
-        links_.Entry = lastEntry;
-        links_.Entry.next = p.record;
-        links_.Write(p.last);
-    }
-    if (links_.Status == 0 && !batch_)
+    if (!batch_)
         links_.Flush();
     if (links_.Status != 0) {
         platform::logLine(QStringLiteral("record not entered: link file %1 not written (%2)").arg(links_.Path).arg(links_.Status));
@@ -624,7 +651,7 @@ bool IndexStore::IndexAppendedRecord()
     }
     if (stepHook)
         stepHook("links-written");
-    data_.setAppendObserver([this](bool stored) { completePending(stored); });
+    data_.setAppendObserver([this](bool stored) { return completePending(stored); });
     return true;
 }
 
@@ -660,15 +687,35 @@ bool IndexStore::appendIndexRow(const QString& key, std::int32_t serial, std::in
         && index1_.setValue(fMarked, false) && index1_.post();
 }
 
-void IndexStore::completePending(bool stored)
+int IndexStore::completePending(bool stored)
 {
     if (!pending_)
-        return;
+        return 0;
     const Pending p = *pending_;
     pending_.reset();
     if (stored) {
         if (stepHook)
             stepHook("record-written");
+        if (!linkToNewRecord(p)) {
+            // The chain cannot reach the record: it is taken back with its entry, and the
+            // store fails naming the link file.
+            const int status = links_.Status;
+            platform::logLine(QStringLiteral("link entry %1 of %2 not pointed at record %3 (I/O result %4): the record is taken back")
+                                  .arg(p.last)
+                                  .arg(links_.Path)
+                                  .arg(p.record)
+                                  .arg(status));
+            data_.TruncateTo(p.record);
+            links_.TruncateTo(p.record);
+            if (!batch_) {
+                data_.Flush();
+                links_.Flush();
+            }
+            relinkFailed_ = true;
+            return status != 0 ? status : platform::ioDiskWriteError;
+        }
+        if (stepHook)
+            stepHook("chain-linked");
         if (postIndexRow(p)) {
             ++IndexTotal;
             if (batch_) {
@@ -677,7 +724,7 @@ void IndexStore::completePending(bool stored)
             } else {
                 updateCountLabels(index1_.rowCount(), IndexTotal);
             }
-            return;
+            return 0;
         }
         // The record and its link entries are on the disk; the index is made again
         // from them.
@@ -689,20 +736,37 @@ void IndexStore::completePending(bool stored)
         const DataRecord record = data_.CurrentRecord;
         RebuildIndexTable(true);
         data_.CurrentRecord = record;
-        return;
+        return 0;
     }
-    // Undo the link entries of the record that did not come.
-    if (p.last >= 0) {
-        links_.Read(p.last);
-        if (links_.Status == 0) {
-            links_.Entry.next = p.oldNext;
-            links_.Write(p.last);
-        }
-    }
+    // Undo the entry of the record that did not come; the old last entry was not
+    // touched yet.
     links_.TruncateTo(p.record);
     links_.Flush();
     if (links_.Status != 0)
         platform::logLine(QStringLiteral("link file %1 not restored (%2); it is rebuilt at the next opening").arg(links_.Path).arg(links_.Status));
+    return 0;
+}
+
+bool IndexStore::linkToNewRecord(const Pending& p)
+{
+    if (p.last < 0)
+        return true;
+    if (batch_ && p.last < batch_->linkStart) {
+        // An entry from before the batch: rewritten when the batch's entries and records
+        // are on the disk (flushBatch).
+        LinkEntry e = p.lastEntry;
+        e.next = p.record;
+        batch_->relinks.push_back({p.last, e});
+        return true;
+    }
+    // Without a batch the record is on the disk now; inside one the entry is the batch's
+    // own and goes to the disk with it.
+    links_.Entry = p.lastEntry;
+    links_.Entry.next = p.record;
+    links_.Write(p.last);
+    if (links_.Status == 0 && !batch_)
+        links_.Flush();
+    return links_.Status == 0;
 }
 
 bool IndexStore::askChronology()
@@ -829,9 +893,10 @@ bool IndexStore::StoreReadRecord(bool store)
         LastStoreFailed = true;
         return false;
     }
+    relinkFailed_ = false;
     data_.Append();
     if (data_.Status != 0) {
-        storeFailed(data_.Path, data_.Status);
+        storeFailed(relinkFailed_ ? links_.Path : data_.Path, data_.Status);
         LastStoreFailed = true;
         return false;
     }
@@ -948,6 +1013,22 @@ bool IndexStore::flushBatch(bool again)
             status = data_.Status;
         }
     }
+    // The batch's entries and records are on the disk: now the chains' old last entries
+    // may point at them.
+    if (failedFile.isEmpty() && !b.relinks.empty()) {
+        for (const auto& [n, entry] : b.relinks) {
+            links_.Entry = entry;
+            links_.Write(n);
+            if (links_.Status != 0)
+                break;
+        }
+        if (links_.Status == 0)
+            links_.Flush();
+        if (links_.Status != 0) {
+            failedFile = links_.Path;
+            status = links_.Status;
+        }
+    }
     if (failedFile.isEmpty() && b.written > 0) {
         // The index rows last: one transaction for all the batch's rows.
         bool ok = index1_.isOpen() && index1_.transaction() && writeBatchRows() && index1_.commit();
@@ -973,6 +1054,7 @@ bool IndexStore::flushBatch(bool again)
     BatchRecordsOnDisk += b.written;
     b.written = 0;
     b.done.clear();
+    b.relinks.clear();
     b.dataStart = data_.RecordCount;
     b.linkStart = links_.EntryCount;
     if (again)
@@ -1004,6 +1086,7 @@ void IndexStore::undoBatch()
     IndexTotal -= b.written;
     b.written = 0;
     b.done.clear();
+    b.relinks.clear();
     b.rows.clear(); // read again from the table as it stands
     b.lastKey.clear();
 }
@@ -1017,6 +1100,7 @@ void IndexStore::settleBatchForRebuild()
         BatchRecordsOnDisk += b.written; // the rebuild indexes them
     b.written = 0;
     b.done.clear();
+    b.relinks.clear(); // the rebuild writes every entry
     b.rows.clear();
 }
 

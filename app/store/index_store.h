@@ -8,20 +8,25 @@
 // model in its grid. The grid's current row is the current identification that the chain
 // loaders read, and every find by key moves it.
 //
-// Storing a record: the link entries are written first (the new entry r, then the old
-// last entry's next := r) and flushed, then the record is appended and flushed, then the
-// index row is posted. A crash in between leaves a link file with more entries than the
-// data file has records, or an index total below the record count; the next opening sees
-// the counts disagree and rebuilds. A failed append undoes the link entries, so no link
-// entry or index row points at a missing record.
+// Storing a record: the new link entry r (previous := the chain's last record) is
+// appended and flushed, then the record is appended and flushed, then the old last
+// entry's next := r is written and flushed, then the index row is posted; no pointer
+// reaches the disk before what it points at. A crash or a power cut in between leaves a
+// link file with more entries than the data file has records, or an index total below
+// the record count; the next opening sees the counts disagree and rebuilds. A failed
+// append undoes the link entry, so no link entry or index row points at a missing record.
 //
 // Storing many records (the import) goes in batches: within a batch nothing is forced to
-// the disk record by record; at its end the link file, then the data file are flushed and
-// then the index rows, posted inside one transaction, are committed. A crash within a
-// batch leaves the same kinds of disagreement as above (more link entries or records than
-// the index counts), which the next opening repairs. A batch that cannot be put on the
-// disk is undone: link file and data file are cut back to where it began, the old last
-// entries get their next back, and the index rows are rolled back.
+// the disk record by record; at its end the link file, then the data file are flushed,
+// then the old last entries from before the batch are pointed at the batch's records and
+// flushed, then the index rows, posted inside one transaction, are committed. A crash
+// within a batch leaves the same kinds of disagreement as above (more link entries or
+// records than the index counts), which the next opening repairs. A batch that cannot be
+// put on the disk is undone: link file and data file are cut back to where it began, the
+// old last entries get their next back, and the index rows are rolled back.
+//
+// The opening trusts no count alone: the chains are checked (CheckChains) and rebuilt
+// when any pointer or any index row disagrees.
 #include "store/data_file.h"
 #include "store/link_file.h"
 
@@ -120,6 +125,10 @@ public:
     // for a name whose link file or index table would be the data file itself and for a
     // file whose size is not a whole number of records: nothing is changed then.
     bool OpeningSteps();
+    // True when the link file's entries and the index rows describe the chains
+    // (ChainFault, chain_check.h) and the link file holds whole entries only; otherwise
+    // logs what is wrong. The opening steps rebuild when it is false.
+    bool ChainsHold();
     // Opens the index table, creating it first when it is missing or recreate is true;
     // computes IndexTotal and the count labels.
     bool OpenIndexTable(bool recreate);
@@ -194,8 +203,10 @@ public:
     // Rows of the index table (0 when it is closed).
     std::int64_t IndexRowCount();
 
-    // Tests stop a storing process at its steps: "links-written" (link entries on the
-    // disk, record not yet), "record-written" (record on the disk, index row not yet).
+    // Tests stop a storing process at its steps: "links-written" (the new link entry on
+    // the disk, the record not yet), "record-written" (the record on the disk, the old
+    // last entry not yet pointed at it), "chain-linked" (that entry written, the index row
+    // not yet).
     std::function<void(const char* step)> stepHook;
 
 private:
@@ -205,6 +216,7 @@ private:
         std::int32_t last = -1;     // the chain's old last record; -1 for a new row
         std::int32_t oldNext = -1;  // its old next
         std::int32_t serial = 0;
+        LinkEntry lastEntry;        // the old last entry as read
         QString key;
     };
     // An index row as the batch scope sees it: read from the table once, then changed in
@@ -227,13 +239,21 @@ private:
         std::int32_t dataStart = 0;  // the record count when the open batch began
         std::int32_t linkStart = 0;  // the link entry count then
         std::vector<Pending> done;   // the open batch's records, for its undo
+        // Entries from before the batch and their new next, written once the batch's
+        // entries and records are on the disk.
+        std::vector<std::pair<std::int32_t, LinkEntry>> relinks;
     };
 
     bool loadSelectedRow();
     void updateCountLabels(std::int64_t rows, std::int64_t total);
     void abandonPending();
-    void completePending(bool stored);
+    // The outcome of the append of the pending record: 0, or the I/O result of a step
+    // after it that failed, the record then taken back.
+    int completePending(bool stored);
     bool postIndexRow(const Pending& p);
+    // Points the chain's old last entry at the new record (inside a batch at the batch's
+    // end for an entry from before the batch); false when the entry was not written.
+    bool linkToNewRecord(const Pending& p);
     // A new row of the index table, unmarked, posted.
     bool appendIndexRow(const QString& key, std::int32_t serial, std::int32_t first, std::int32_t last, std::int32_t count);
     bool askChronology();
@@ -268,6 +288,7 @@ private:
     IndexView* view_ = nullptr;
     ProgressFactory progressFactory_;
     std::optional<Pending> pending_;
+    bool relinkFailed_ = false; // the last append was taken back: its chain could not reach it
 
     std::optional<Batch> batch_;
 };

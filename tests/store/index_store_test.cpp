@@ -386,6 +386,158 @@ TEST_F(StoreTest, AnIdentificationPaddedWithBlanksJoinsTheChainWithoutThem)
     EXPECT_EQ(store.IndexRowCount(), 2);
 }
 
+// The counts agree, but a chain is broken: a power cut kept the rewrite of an old last
+// entry and lost what it points at, an older program or a damaged disk left a bad
+// pointer, an index row names the wrong end. The opening checks the chains and rebuilds.
+TEST_F(StoreTest, OpeningRebuildsChainsThatTheCountsDoNotShowBroken)
+{
+    write(QStringLiteral("C.DB1"), mixedRecords(12));
+    ASSERT_TRUE(open(QStringLiteral("C.DB1")));
+    const QByteArray linkBytes = testsupport::readFile(links.Path);
+    const std::vector<LinkEntry> good = storetest::readLinks(links.Path);
+    // Entry 1 and the chain it is in.
+    const std::int32_t second = good[1].next;
+    ASSERT_GT(second, 1);
+    auto setEntry = [&](std::int32_t n, auto change) {
+        links.Read(n);
+        change(links.Entry);
+        links.Write(n);
+    };
+    auto setRow = [&](const char* field, std::int32_t value) {
+        platform::Table& t = store.indexTable();
+        ASSERT_TRUE(t.findKey({QString::fromUtf8("TR Dolni 2")}));
+        t.edit();
+        t.setValue(QString::fromLatin1(field), value);
+        t.post();
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        bool rebuilds;
+    };
+    const Case cases[] = {
+        {"consistent", [] {}, false},
+        {"a last entry points past the end", [&] { setEntry(11, [](LinkEntry& e) { e.next = 12; }); }, true},
+        {"a next into another chain", [&] { setEntry(0, [&](LinkEntry& e) { e.next = second; }); }, true},
+        {"a previous into another chain", [&] { setEntry(second, [](LinkEntry& e) { e.previous = 0; }); }, true},
+        {"a next backwards", [&] { setEntry(second, [](LinkEntry& e) { e.next = 1; }); }, true},
+        {"a negative previous", [&] { setEntry(1, [](LinkEntry& e) { e.previous = -7; }); }, true},
+        {"a chain cut short", [&] { setEntry(1, [](LinkEntry& e) { e.next = -1; }); }, true},
+        {"a row's first not a chain's start", [&] { setRow("Prvni", second); }, true},
+        {"a row's last not its chain's end", [&] { setRow("Posledni", 1); }, true},
+        {"a row's last outside the file", [&] { setRow("Posledni", 500); }, true},
+        {"a torn entry after the last", [&] {
+             QFile f(links.Path);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("\1\2\3\4\5", 5);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(open(QStringLiteral("C.DB1")));
+        testsupport::writeFile(links.Path, linkBytes);
+        ASSERT_TRUE(open(QStringLiteral("C.DB1")));
+        c.damage();
+        store.indexTable().close();
+        links.Close();
+        gauge.clear();
+        ASSERT_TRUE(open(QStringLiteral("C.DB1")));
+        EXPECT_EQ(!gauge.empty(), c.rebuilds);
+        expectConsistent();
+        EXPECT_EQ(storetest::readLinks(links.Path), good);
+    }
+}
+
+// A power cut kept the old last entry's new pointer and lost the entry and the record it
+// points at; the next record stored, of another identification, takes that place. The
+// chain of the first identification must not run into it.
+TEST_F(StoreTest, ALostEntryLeavesNoChainRunningIntoTheNextRecord)
+{
+    write(QStringLiteral("P.DB1"), {{QStringLiteral("A"), 1, packed(2001, 1, 1)}, {QStringLiteral("B"), 2, packed(2001, 1, 1)}});
+    ASSERT_TRUE(open(QStringLiteral("P.DB1")));
+    links.Read(0);
+    links.Entry.next = 2;
+    links.Write(0);
+    links.Close();
+    store.indexTable().close();
+
+    ASSERT_TRUE(open(QStringLiteral("P.DB1")));
+    ASSERT_TRUE(storeNew({QStringLiteral("C"), 3, packed(2002, 1, 1)}));
+    expectConsistent();
+    ASSERT_TRUE(store.indexTable().findKey({QStringLiteral("A")}));
+    ASSERT_TRUE(store.OpenCurrentIdentificationAtFirst());
+    data.Move(mdNext);
+    EXPECT_EQ(data.Status, dfNoNext);
+    EXPECT_EQ(data.CurrentRecord.Identification(), QStringLiteral("A"));
+}
+
+// What the files hold at each step of a store: the new entry, then the record, each on
+// the disk before the old last entry points at them, then the index row.
+TEST_F(StoreTest, NoPointerIsWrittenBeforeWhatItPointsAt)
+{
+    write(QStringLiteral("O.DB1"), {{QStringLiteral("A"), 1, packed(2001, 1, 1)}, {QStringLiteral("B"), 2, packed(2001, 1, 1)}});
+    ASSERT_TRUE(open(QStringLiteral("O.DB1")));
+    struct Seen {
+        std::string step;
+        qint64 records;
+        std::vector<LinkEntry> entries;
+        std::int32_t indexTotal;
+    };
+    std::vector<Seen> seen;
+    store.stepHook = [&](const char* step) {
+        std::int32_t total = 0;
+        platform::TableQuery q(store.indexTable());
+        if (q.prepare(QStringLiteral("SELECT sum(Celkem) FROM {table}")) && q.exec() && q.next())
+            total = q.value(0).toInt();
+        seen.push_back({step, QFileInfo(data.Path).size() / 797, storetest::readLinks(links.Path), total});
+    };
+    ASSERT_TRUE(storeNew({QStringLiteral("A"), 1, packed(2002, 1, 1)}));
+    store.stepHook = nullptr;
+    ASSERT_EQ(seen.size(), 3u);
+    const LinkEntry newEntry{-1, 0, 1, 0};
+    EXPECT_EQ(seen[0].step, "links-written");
+    EXPECT_EQ(seen[0].records, 2);
+    ASSERT_EQ(seen[0].entries.size(), 3u);
+    EXPECT_EQ(seen[0].entries[2], newEntry);
+    EXPECT_EQ(seen[0].entries[0].next, -1);
+    EXPECT_EQ(seen[1].step, "record-written");
+    EXPECT_EQ(seen[1].records, 3);
+    EXPECT_EQ(seen[1].entries[0].next, -1);
+    EXPECT_EQ(seen[1].indexTotal, 2);
+    EXPECT_EQ(seen[2].step, "chain-linked");
+    EXPECT_EQ(seen[2].entries[0].next, 2);
+    EXPECT_EQ(seen[2].indexTotal, 2);
+    expectConsistent();
+}
+
+// Inside a batch an entry from before the batch points at the batch's first record of
+// its chain only once the batch's entries and records went to the disk.
+TEST_F(StoreTest, ABatchPointsOldEntriesAtItsRecordsAfterFlushingThem)
+{
+    write(QStringLiteral("Q.DB1"), {{QStringLiteral("A"), 1, packed(2001, 1, 1)}, {QStringLiteral("B"), 2, packed(2001, 1, 1)}});
+    ASSERT_TRUE(open(QStringLiteral("Q.DB1")));
+    std::vector<std::int32_t> nextOfA;
+    store.stepHook = [&](const char* step) {
+        if (std::string(step) == "record-written")
+            nextOfA.push_back(storetest::readLinks(links.Path)[0].next);
+    };
+    {
+        IndexStore::BatchScope batch(store, 3);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(storeNew({QString::fromLatin1(i % 2 ? "B" : "A"), i % 2 ? 2 : 1, packed(2002, 1, 1 + i)}));
+    }
+    store.stepHook = nullptr;
+    // Records 2, 4 and 6 are A's; the first batch (2, 3, 4) linked entry 0 at its end.
+    EXPECT_EQ(nextOfA, (std::vector<std::int32_t>{-1, -1, -1, 2, 2}));
+    const std::vector<LinkEntry> e = storetest::readLinks(links.Path);
+    EXPECT_EQ(e[0].next, 2);
+    EXPECT_EQ(e[1].next, 3);
+    EXPECT_EQ(e[2].next, 4);
+    EXPECT_EQ(e[4].next, 6);
+    expectConsistent();
+}
+
 TEST_F(StoreTest, EmptyDataFileOpensWithAnEmptyIndex)
 {
     testsupport::writeFile(tmp.file("E.DB1"), QByteArray());
