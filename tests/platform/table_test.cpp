@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -685,6 +686,31 @@ TEST_F(TableTest, TheFilesSchemaIsNotTrusted)
     TableQuery q(table);
     ASSERT_TRUE(q.prepare(QStringLiteral("PRAGMA trusted_schema")) && q.exec() && q.next()) << q.errorText().toStdString();
     EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+// A commit is on the disk when it returns, the deletion of its journal too: one file
+// per table, so copies and backups of a table stay one file.
+TEST_F(TableTest, CommitsAreDurableWithTheJournalDeletedOnTheDisk)
+{
+    auto pragma = [&](const char* name) {
+        TableQuery q(table);
+        EXPECT_TRUE(q.prepare(QStringLiteral("PRAGMA ") + QLatin1String(name)) && q.exec() && q.next()) << q.errorText().toStdString();
+        return q.value(0).toString();
+    };
+    EXPECT_EQ(pragma("synchronous"), QStringLiteral("3")); // EXTRA: the folder is synced after the journal goes
+    EXPECT_EQ(pragma("journal_mode"), QStringLiteral("delete"));
+    ASSERT_TRUE(table.transaction());
+    put({1, "A", d1});
+    ASSERT_TRUE(table.commit());
+    put({2, "B", d1});
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("IDENT.DB-journal")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("IDENT.DB-wal")));
+    // A file left in WAL mode by another program is put back to one file.
+    table.close();
+    testsupport::runSql(tmp.file("IDENT.DB"), {QStringLiteral("PRAGMA journal_mode = WAL")});
+    ASSERT_TRUE(table.open()) << table.errorText().toStdString();
+    EXPECT_EQ(pragma("journal_mode"), QStringLiteral("delete"));
+    EXPECT_EQ(walk(), (std::vector<std::string>{"1/A", "2/B"}));
 }
 
 TEST(TableWalk, AKeyThatIsNotUtf8IsPassedBothWaysAndShownWithItsBytesReplaced)
