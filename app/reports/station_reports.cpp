@@ -154,7 +154,9 @@ StationReports::Chain StationReports::OpenStationChain(int s)
 {
     dbfOXA& d = *s_.data;
     const QString id = s_.chosenIdentification ? s_.chosenIdentification(s) : QString();
-    d.ChainIdentification = id.left(20);
+    // The data file keeps the chain of the last station found until this one is found:
+    // its identification, first, last and count always belong together.
+    missingIdentification_ = id.left(20);
     const ChainRow* row = findChain(id.left(20));
     if (!row) {
         if (s_.warn)
@@ -305,7 +307,7 @@ void StationReports::FillSumMaximaReport(ReportGrid& g)
     const int n = chosen();
     for (int s = 1; s <= n; ++s) {
         if (OpenStationChain(s) == Chain::Missing) {
-            g.setCell(0, s, d.ChainIdentification);
+            g.setCell(0, s, missingIdentification_);
             continue;
         }
         if (!FindDiagramDateRecord()) {
@@ -368,7 +370,7 @@ void StationReports::FillStationMaximumReport(ReportGrid& g)
     std::vector<bool> missing(std::size_t(n) + 1, false);
     for (int s = 1; s <= n; ++s) {
         if (OpenStationChain(s) == Chain::Missing) {
-            g.setCell(0, s, d.ChainIdentification);
+            g.setCell(0, s, missingIdentification_);
             missing[std::size_t(s)] = true;
             continue;
         }
@@ -531,7 +533,7 @@ void StationReports::FillDailyDiagramReport(ReportGrid& g)
     for (int s = 1; s <= n; ++s) {
         if (OpenStationChain(s) == Chain::Missing) {
             // The report ends at a station the data file does not hold.
-            g.setCell(0, s, d.ChainIdentification);
+            g.setCell(0, s, missingIdentification_);
             break;
         }
         std::array<double, 26> total{}, highest{}, lowest{}, sumHighest{};

@@ -72,7 +72,10 @@ public:
 
 private:
     enum class Chain { Opened, Missing };
+    // Missing leaves the data file on the chain of the last station found;
+    // missingIdentification_ is then the station's identification as chosen.
     Chain OpenStationChain(int s);
+    QString missingIdentification_;
     // The data file takes the chain of the index table's current row.
     void takeChainOfIndexRow();
     bool FindDiagramDateRecord();

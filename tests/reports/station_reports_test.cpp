@@ -286,6 +286,28 @@ TEST_F(ReportTest, TheIndexCursorEndsOnTheLastStationFound)
     EXPECT_TRUE(warnings.contains(QStringLiteral("Identifikace X nenalezena !")));
 }
 
+// A last chosen station the data file does not hold leaves the data file on the chain of
+// the last station found, name and numbers together, and the sum report's header names it.
+TEST_F(ReportTest, AfterAMissingStationTheChainIsTheLastOneFound)
+{
+    write({rec("A"), rec("B"), rec("A"), rec("C")});
+    chosen = {{"A", "400"}, {"B", "400"}, {"X", "400"}};
+    for (int kind : {2, 3, 4, 5, 6, 7, 8, 9}) {
+        SCOPED_TRACE(kind);
+        warnings.clear();
+        const ReportGrid g = run(kind);
+        EXPECT_EQ(file.ChainIdentification, QStringLiteral("B"));
+        EXPECT_EQ(file.FirstRecord, 1);
+        EXPECT_EQ(file.LastRecord, 1);
+        EXPECT_EQ(file.ChainCount, 1);
+        EXPECT_EQ(warnings, QStringList{"Identifikace X nenalezena !"});
+        if (kind == 9)
+            EXPECT_EQ(g.cell(1, 0), QStringLiteral("B"));
+        if (kind == 2 || kind == 3 || kind == 8)
+            EXPECT_EQ(g.cell(0, 3), QStringLiteral("X")) << "the missing station's row keeps its name";
+    }
+}
+
 TEST_F(ReportTest, HoursOfTheMaxima)
 {
     auto at = [](int h1, int h2, int h3, int hs, int day = 1) {
