@@ -241,17 +241,24 @@ void DeviceOperations::storeReaderRecords(CommunicationWindow& w, int records)
             w.LogLine(number + QLatin1Char(',') + lt(752) + h.serialText + QLatin1Char(',') + lt(751) + QLatin1Char(' ') + lt(150));
             continue;
         }
+        std::int32_t serial = h.serial;
+        if (serial == 0) {
+            // As the ITRON import does: no device has serial number 0.
+            logLine(QStringLiteral("ReadReaderData: record %1 has serial number 0; stored with %2").arg(i).arg(ItronSerialFallback));
+            ShowMessageBox(lt(768) + QLatin1Char('\n') + lt(769), mkWarning, mbOK);
+            serial = ItronSerialFallback;
+        }
         DecodeRequest rq;
         rq.image = DeviceImage::of(list, firstBlock(i));
         rq.source = isReader;
         rq.imageOffset = 32;
         rq.store = true;
         rq.chronological = true;
-        rq.serial = h.serial;
-        ctx_.dataFile->CurrentRecord.setSerialNumber(h.serial);
+        rq.serial = serial;
+        ctx_.dataFile->CurrentRecord.setSerialNumber(serial);
         const DecodeOutcome outcome = DecodeDeviceImage(ctx_, *seams_.dstTable, rq);
         const DataRecord& r = ctx_.dataFile->CurrentRecord;
-        w.LogLine(number + r.Identification() + QLatin1Char(',') + lt(752) + QString::number(h.serial) + QLatin1Char(',') +
+        w.LogLine(number + r.Identification() + QLatin1Char(',') + lt(752) + QString::number(serial) + QLatin1Char(',') +
                   (outcome == DecodeOutcome::Stored ? FormatPackedDateTime(r.PeriodEnd(), 0) : lt(751)));
     }
 }

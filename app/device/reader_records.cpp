@@ -86,7 +86,7 @@ ReaderRecordHeader ReadReaderRecordHeader(const ImageBlock& block)
             continue;
         if (isDigit(b))
             digits += char(b);
-        else
+        else if (b != ' ') // blanks are passed over, as in the identification answer
             onlyDigits = false;
         h.serialText += (b >= 0x20 && b < 0x7F) ? QChar(char16_t(b)) : QChar(u'?');
     }

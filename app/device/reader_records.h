@@ -21,8 +21,8 @@ int ReaderAllocationMap(const std::uint8_t (&map)[ReaderAllocationMapSize]);
 struct ReaderRecordHeader {
     // Byte 16 is not the empty mark and byte 32 is 0.
     bool valid = false;
-    // Bytes 10..16 hold only ASCII digits and 0xFF (at least one digit, as byte 16 of a
-    // valid record is no 0xFF): serial is their decimal value.
+    // Bytes 10..16 hold only ASCII digits, blanks and 0xFF, at least one digit: serial is
+    // the digits' decimal value (0 for "0000000", which the read stores as 1000000).
     bool serialIsNumber = false;
     std::int32_t serial = 0;
     // Bytes 10..16 without the 0xFF bytes, as printable text (anything else as '?').

@@ -261,6 +261,32 @@ TEST_F(ReaderTest, ASerialOfNoDigitsIsNotDecodedAndTheReadGoesOn)
     EXPECT_TRUE(closedSoon(sim));
 }
 
+// Header serials as the identification answer reads them: blanks are passed over; serial
+// 0 is stored as 1000000 after the ITRON import's warning.
+TEST_F(ReaderTest, SerialBlanksArePassedOverAndSerial0Becomes1000000)
+{
+    s.addRegisterRow(1234, QStringLiteral("TS BLANKS"));
+    s.addRegisterRow(1000000, QStringLiteral("TS NULA"));
+    images = {busyImage(7, 20), busyImage(8, 21)};
+    DeviceState st = DeviceState::reader(310, 0);
+    st.setReaderRecords({oxasim::readerRecordWithSerialBytes({' ', ' ', '1', '2', '3', '4', ' '}, framesOf(images[0])),
+                         oxasim::readerRecordWithSerialBytes({'0', '0', '0', '0', '0', '0', '0'}, framesOf(images[1]))});
+    oxasim::Simulator& sim = device(std::move(st));
+
+    ops->ReadReaderData(w);
+
+    EXPECT_EQ(w.lines.mid(6), (QStringList{QStringLiteral("T747 2"), QStringLiteral("T749 "),
+                                           QStringLiteral("1.:TS BLANKS,T7521234,") + endText(20),
+                                           QStringLiteral("2.:TS NULA,T7521000000,") + endText(21)}));
+    ASSERT_EQ(s.records().size(), 2u);
+    expectFieldsOf(s.records()[0], images[0], 20);
+    EXPECT_EQ(s.records()[0].SerialNumber(), 1234);
+    expectFieldsOf(s.records()[1], images[1], 21);
+    EXPECT_EQ(s.records()[1].SerialNumber(), 1000000);
+    EXPECT_EQ(s.dialogs.messages(), QStringList{QStringLiteral("T768\nT769")});
+    EXPECT_TRUE(closedSoon(sim));
+}
+
 TEST_F(ReaderTest, AnAmmeterGetsNothingButTheIdentification)
 {
     oxasim::Simulator& sim = ammeter(1234);

@@ -65,6 +65,10 @@ TEST(ReaderRecordHeaderTest, ValidityAndSerial)
         {"byte 32 not 0", header({0xFF, 0xFF, 0xFF, '4', '3', '2', '1'}, 1), false, true, 4321, QStringLiteral("4321")},
         {"a letter", header({0xFF, 0xFF, '1', 'A', '2', '3', '4'}), true, false, 0, QStringLiteral("1A234")},
         {"a control byte", header({0xFF, 0xFF, 0xFF, 0x0D, '2', '3', '4'}), true, false, 0, QStringLiteral("?234")},
+        {"blanks around", header({' ', ' ', '1', '2', '3', '4', ' '}), true, true, 1234, QStringLiteral("  1234 ")},
+        {"blanks between", header({0xFF, '1', ' ', '2', 0xFF, '3', '4'}), true, true, 1234, QStringLiteral("1 234")},
+        {"only blanks", header({' ', ' ', ' ', ' ', ' ', ' ', ' '}), true, false, 0, QStringLiteral("       ")},
+        {"zeros", header({'0', '0', '0', '0', '0', '0', '0'}), true, true, 0, QStringLiteral("0000000")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
