@@ -85,6 +85,10 @@ struct DeviceState {
     int asleepUntilZeros = 0;
     // The answer to a frame with a bad sum (0: none).
     std::uint8_t badSumAnswer = Repeat;
+    // In a transfer of several frames, whether a lone "O" after a frame sent spoiled gets
+    // the next frame (a device that cannot tell a repeat from an acknowledgement); false:
+    // the spoiled frame again.
+    bool ackAlwaysGetsNextFrame = false;
     // Commands answered with "E".
     std::set<int> unsupported;
 

@@ -33,6 +33,8 @@ const char* const usage =
     "  --pace                 bytes at the real 4800 baud\n"
     "  --asleep N             frames are ignored until N zero bytes (a wake-up) came\n"
     "  --erase-delay MS       the reader answers the erase after MS (default 3000)\n"
+    "  --ack-next             a lone O after a spoiled frame gets the next frame (default:\n"
+    "                         the spoiled frame again)\n"
     "  --fault FAULT          inject a fault (repeatable), written as\n"
     "                         KIND[=VALUE][,cmd=N][,times=N|forever][,step=N][,from-step=N]\n"
     "                         KIND: silence, answer=R|E|0xNN, sum, short=BYTES,\n"
@@ -60,7 +62,7 @@ int main(int argc, char** argv)
 {
     std::string kind = "ammeter", name, link;
     long serial = 1234, type = -1, records = 3, asleep = 0, eraseDelay = 3000;
-    bool pace = false, quiet = false;
+    bool pace = false, quiet = false, ackNext = false;
     std::vector<oxasim::Fault> faults;
     std::vector<oxasim::ReaderRecord> places;
     std::optional<std::array<std::uint8_t, 16>> map;
@@ -74,6 +76,8 @@ int main(int argc, char** argv)
             return 0;
         } else if (a == "--pace") {
             pace = true;
+        } else if (a == "--ack-next") {
+            ackNext = true;
         } else if (a == "--quiet") {
             quiet = true;
         } else if (!(v = value())) {
@@ -135,6 +139,7 @@ int main(int argc, char** argv)
         state.setAllocationMap(*map);
     state.asleepUntilZeros = int(asleep);
     state.eraseDelayMs = int(eraseDelay);
+    state.ackAlwaysGetsNextFrame = ackNext;
 
     // Signals are taken by sigwait below, in this thread only.
     sigset_t stopSignals;

@@ -481,7 +481,7 @@ void Simulator::respond(int command, const Bytes& frame, int step, TimePoint at)
         t = schedule({data.front()}, t + delay(Fault::LateLength));
         schedule(Bytes(data.begin() + 1, data.end()), t + delay(Fault::LateBody));
     }
-    if (!data.empty() && intact)
+    if (!data.empty() && (intact || state_.ackAlwaysGetsNextFrame))
         transferNext_ = std::size_t(step);
 }
 

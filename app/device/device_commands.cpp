@@ -85,9 +85,9 @@ void ShowCommandError(const QString& text) { ShowMessageBox(text, platform::mkEr
 
 // One exchange of a command; its result goes into LastResult. A failure is logged and,
 // unless quiet, shown as text 208.
-bool Run(ovlcom1& link, FrameBytes& frame, int kind, const char* what, bool showError = true)
+bool Run(ovlcom1& link, FrameBytes& frame, int kind, const char* what, bool showError = true, int* writes = nullptr)
 {
-    link.LastResult = ExchangeFrame(link.PortId, frame, kind);
+    link.LastResult = ExchangeFrame(link.PortId, frame, kind, writes);
     if (link.LastResult == ExchangeOk)
         return true;
     platform::logLine(QStringLiteral("device command %1: the exchange failed with result %2")
@@ -369,7 +369,13 @@ bool ovlcom1::SelectReaderBlock(bool first)
     return Run(*this, f, FrameWithData, first ? "select reader block 1" : "select reader block 2");
 }
 
-bool ovlcom1::ReadNextFrame() { return Run(*this, *FrameBuffer, AckNextFrame, "next reader frame"); }
+bool ovlcom1::ReadNextFrame()
+{
+    int writes = 0;
+    const bool ok = Run(*this, *FrameBuffer, AckNextFrame, "next reader frame", true, &writes);
+    NextFrameAskedAgain = writes > 1;
+    return ok;
+}
 
 bool ovlcom1::EraseReader()
 {

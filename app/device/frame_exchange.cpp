@@ -59,6 +59,7 @@ bool WaitForWriteConfirmed(int id, std::uint32_t limitMs)
 class Exchange {
 public:
     Exchange(std::int16_t& portId, FrameBytes& frame, int kind) : portId_(portId), frame_(frame), kind_(kind) {}
+    int writes() const { return writes_; }
 
     std::int16_t Run()
     {
@@ -109,6 +110,7 @@ private:
         for (;;) {
             platform::commGetEventMask(portId_, platform::evTxEmpty);
             n = platform::commWrite(portId_, frame_.data(), toSend);
+            ++writes_;
             if (const std::int16_t e = ReadCommError(portId_); e > 0)
                 return e;
             if (!WaitForWriteConfirmed(portId_, DeviceMs(WriteConfirmTimeoutMs)))
@@ -220,13 +222,18 @@ private:
     int repeats_ = 0;
     int cycles_ = 0;
     bool errorSeen_ = false;
+    int writes_ = 0; // the frame or the "O" written, over all cycles
 };
 
 } // namespace
 
-std::int16_t ExchangeFrame(std::int16_t& PortId, FrameBytes& frame, int kind)
+std::int16_t ExchangeFrame(std::int16_t& PortId, FrameBytes& frame, int kind, int* writes)
 {
-    return Exchange(PortId, frame, kind).Run();
+    Exchange exchange(PortId, frame, kind);
+    const std::int16_t result = exchange.Run();
+    if (writes)
+        *writes = exchange.writes();
+    return result;
 }
 
 void AppendFrameChecksum(FrameBytes& buffer)

@@ -49,8 +49,11 @@ extern std::int32_t AnswerTimeout;
 // 200 bytes received: the data frame for FrameWithData(Slow) and AckNextFrame, the answer
 // byte and a 0 for FrameWithAnswer and FrameAnyAnswer, two 0 bytes for SendOnly; after
 // ExchangeNoAnswer it still holds the frame sent, with its sum byte. Bytes beyond what
-// was received are 0. Blocks the calling thread for the length of the exchange.
-std::int16_t ExchangeFrame(std::int16_t& PortId, FrameBytes& frame, int kind);
+// was received are 0. Blocks the calling thread for the length of the exchange. When
+// writes is given it receives how many times the frame (or the lone "O") was written: above
+// 1 the exchange asked again, which for AckNextFrame a device cannot tell from an
+// acknowledgement of the frame it sent.
+std::int16_t ExchangeFrame(std::int16_t& PortId, FrameBytes& frame, int kind, int* writes = nullptr);
 
 // Writes the sum byte at position L+1 (nothing for an L above 198).
 void AppendFrameChecksum(FrameBytes& buffer);

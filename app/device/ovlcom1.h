@@ -97,8 +97,11 @@ public:
     void ReleaseImageBuffers();
     // The reader's first frame of block 1 (first) or 2 into FrameBuffer.
     bool SelectReaderBlock(bool first);
-    // The reader's next frame into FrameBuffer.
+    // The reader's next frame into FrameBuffer. NextFrameAskedAgain tells whether the
+    // exchange had to send its "O" more than once: the reader may then have answered with
+    // the frame after the one wanted.
     bool ReadNextFrame();
+    bool NextFrameAskedAgain = false;
     // Empties the reader: three raw bytes, no exchange, no message, LastResult untouched.
     bool EraseReader();
 

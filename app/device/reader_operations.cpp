@@ -189,7 +189,17 @@ void DeviceOperations::readReaderData(CommunicationWindow& w)
     const QString f = QString::number(wanted);
     const int progressRow = w.LogRememberedLine(lt(741) + QLatin1Char(' ') + f + lt(742) + QLatin1Char(' '));
     int frames = 1;
+    // A frame the exchange had to ask for again may be the one after it: the reader takes
+    // the second "O" for an acknowledgement. Nothing from there on is kept.
+    bool askedAgain = false;
     while (frames < wanted && link.ReadNextFrame()) {
+        if (link.NextFrameAskedAgain) {
+            askedAgain = true;
+            logLine(QStringLiteral("ReadReaderData: frame %1 of %2 had to be asked for again; the transfer ends before it")
+                        .arg(frames + 1)
+                        .arg(wanted));
+            break;
+        }
         appendRecordBlock(*image_, *link.FrameBuffer);
         ++frames;
         w.ReplaceLine(progressRow, lt(741) + f + lt(743) + QLatin1Char(' ') + QString::number(frames));
@@ -202,11 +212,20 @@ void DeviceOperations::readReaderData(CommunicationWindow& w)
         w.LogLine(lt(745));
         return;
     }
-    if (image_->BlockCount() < ReaderFramesPerRecord) {
+    if (image_->BlockCount() < ReaderFramesPerRecord)
         w.LogLine(lt(746));
-        return;
+    else
+        storeReaderRecords(w, records);
+    if (askedAgain) {
+        // The places whose four blocks did not all come before the frame asked for again.
+        const int read = std::max(0, image_->BlockCount() / ReaderFramesPerRecord - 1);
+        const int unread = records - read;
+        logLine(QStringLiteral("ReadReaderData: %1 of %2 places left unread; the reader must be read again before it is erased")
+                    .arg(unread)
+                    .arg(records));
+        w.LogLine(lt(1481) + QLatin1Char(' ') + QString::number(unread));
+        w.LogLine(lt(1482));
     }
-    storeReaderRecords(w, records);
 }
 
 // The records of the first complete groups: the valid ones decoded and stored, in order.

@@ -80,19 +80,13 @@ protected:
     }
 
     // The five places of the full read: two serials the register knows, one it does not,
-    // a skipped place, and a known serial whose second frame comes once with a wrong sum.
+    // a skipped place, and a known serial. Frame k of the transfer is step k: record i's
+    // frames are 4i + 1 .. 4i + 4.
     oxasim::Simulator& fivePlaces()
     {
         s.addRegisterRow(4321, QStringLiteral("TS JEDNA"));
         s.addRegisterRow(4322, QStringLiteral("TS DVA"));
-        oxasim::Simulator& sim = reader(310, {{4321, 0, 14}, {777, 0, 15}, {4444, 1, 16}, {0, 0, 17}, {4322, 0, 18}});
-        // Frame k of the transfer is step k: record 5's frames are 21..24.
-        Fault f;
-        f.kind = Fault::WrongSum;
-        f.command = 11;
-        f.firstStep = f.lastStep = 22;
-        sim.addFault(f);
-        return sim;
+        return reader(310, {{4321, 0, 14}, {777, 0, 15}, {4444, 1, 16}, {0, 0, 17}, {4322, 0, 18}});
     }
 
     static bool lastIsAck(const oxasim::Simulator& sim)
@@ -155,6 +149,59 @@ TEST_F(ReaderTest, AReadStoresTheValidRecordsOfTheReader)
     EXPECT_EQ(SerialLinkObject, nullptr);
     EXPECT_TRUE(s.dialogs.messages().isEmpty());
 }
+
+// A frame that comes with a wrong sum is asked for again with a lone "O", which the reader
+// cannot tell from an acknowledgement: one reader sends the spoiled frame again, another
+// the frame after it. Either way only the places whose blocks all came before it are
+// stored, and the window says how many were left unread.
+struct RetryCase {
+    const char* what;
+    bool ackGetsNextFrame;
+    int spoiledStep;
+    std::vector<int> stored; // the places stored, from 0
+    int unread;
+};
+class ReaderRetryTest : public ReaderTest, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(ReaderRetryTest, OnlyThePlacesBeforeTheFrameAskedForAgainAreStored)
+{
+    const RetryCase& c = GetParam();
+    oxasim::Simulator& sim = fivePlaces();
+    sim.withState([&](DeviceState& st) { st.ackAlwaysGetsNextFrame = c.ackGetsNextFrame; });
+    Fault f;
+    f.kind = Fault::WrongSum;
+    f.command = 11;
+    f.firstStep = f.lastStep = c.spoiledStep;
+    sim.addFault(f);
+    s.page->steps = {{ScriptedAskPage::Step::Ok, QStringLiteral("TS NEZNAMA")}};
+
+    ops->ReadReaderData(w);
+
+    const std::vector<DataRecord> recs = s.records();
+    ASSERT_EQ(recs.size(), c.stored.size());
+    const int day[] = {14, 15, 16, 17, 18};
+    const std::int32_t serial[] = {4321, 777, 4444, 0, 4322};
+    for (std::size_t k = 0; k < recs.size(); ++k) {
+        SCOPED_TRACE(k);
+        const int place = c.stored[k];
+        expectFieldsOf(recs[k], images[std::size_t(place)], day[place]);
+        EXPECT_EQ(recs[k].SerialNumber(), serial[place]);
+    }
+    EXPECT_EQ(ops->DeviceImageObject()->BlockCount(), c.spoiledStep - 1);
+    ASSERT_GE(w.lines.size(), 2);
+    EXPECT_EQ(w.lines.mid(w.lines.size() - 2), (QStringList{QStringLiteral("T1481 %1").arg(c.unread), QStringLiteral("T1482")}));
+    EXPECT_TRUE(s.dialogs.messages().isEmpty()) << s.dialogs.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(lastIsAck(sim));
+    EXPECT_TRUE(closedSoon(sim));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, ReaderRetryTest,
+                         ::testing::Values(RetryCase{"RepeatsRecord5Frame2", false, 22, {0, 1}, 1},
+                                           RetryCase{"NextAfterRecord5Frame2", true, 22, {0, 1}, 1},
+                                           RetryCase{"NextAfterRecord5Frame1", true, 21, {0, 1}, 1},
+                                           RetryCase{"NextAfterRecord2Frame2", true, 10, {0}, 4},
+                                           RetryCase{"RepeatsRecord1Frame1", false, 5, {}, 5}),
+                         [](const ::testing::TestParamInfo<RetryCase>& i) { return std::string(i.param.what); });
 
 TEST_F(ReaderTest, UnattendedTheOutsideLibraryNamesTheSerialsTheRegisterLacks)
 {

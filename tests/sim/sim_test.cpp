@@ -243,6 +243,28 @@ TEST_F(SimulatorTest, FaultsSpoilTheStepsTheyName)
     EXPECT_TRUE(line().quiet());
 }
 
+// A device that cannot tell a repeat from an acknowledgement: the "O" after a spoiled
+// frame gets the next one.
+TEST_F(SimulatorTest, WithAckAlwaysNextTheOAfterASpoiledFrameGetsTheNextOne)
+{
+    DeviceState state = DeviceState::ammeter(1234);
+    state.ackAlwaysGetsNextFrame = true;
+    Simulator& sim = start(state);
+    const std::array<Bytes, 4> image = sim.withState([](DeviceState& s) { return s.image; });
+    sim.addFault(*parseFault("sum,cmd=7,step=2"));
+
+    line().sendFrame({7});
+    EXPECT_EQ(line().receive(1 + ImageFrameBytes), withAck(image[0]));
+    line().send({Ack});
+    EXPECT_FALSE(frameIsGood(line().receive(ImageFrameBytes)));
+    line().send({Ack});
+    EXPECT_EQ(line().receive(ImageFrameBytes), image[2]);
+    line().send({Ack});
+    EXPECT_EQ(line().receive(ImageFrameBytes), image[3]);
+    line().send({Ack});
+    EXPECT_TRUE(line().quiet());
+}
+
 TEST_F(SimulatorTest, PacedBytesTakeTheirTimeOnTheLine)
 {
     Simulator& sim = start();
