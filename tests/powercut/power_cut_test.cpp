@@ -196,14 +196,6 @@ struct KnownFault {
 const KnownFault kKnownFaults[] = {
     {"store import append", "torn after 512 bytes", "refused at the opening",
      "a torn append at the end of the data file makes the opening refuse the whole file"},
-    {"store import", "K\\.id1: unsynced write", "chain",
-     "storing rewrites the old last link entry's next pointer in the same unsynced stretch as the new entry's "
-     "append; the disk may keep the pointer and lose the entry, and the opening checks only the counts"},
-    {"regpurge merge timeedit", "\\[unlink [^]]*-journal\\]", "",
-     "a table's commit ends with the unlink of its rollback journal, which no folder fsync makes durable: the "
-     "journal comes back and the next opening rolls the commit back"},
-    {"timetable", "sprcas2\\.db", "sprcas2\\.db missing",
-     "sprcas2.db.new is renamed into place without an fsync of the folder"},
 };
 
 bool listsOperation(const KnownFault& f, const char* operation)
