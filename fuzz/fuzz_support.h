@@ -24,7 +24,7 @@ public:
         ++messages;
         return platform::safeAnswer(buttons);
     }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&, int) override
     {
         ++questions;
         return std::nullopt;

@@ -12,7 +12,7 @@ public:
         std::fprintf(stderr, "[message %d] %s\n", kind, qPrintable(QString(text).replace('\n', " | ")));
         return safeAnswer(buttons);
     }
-    std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString&) override
+    std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString&, int) override
     {
         std::fprintf(stderr, "[input] %s: %s (cancelled)\n", qPrintable(caption), qPrintable(prompt));
         return std::nullopt;
@@ -110,9 +110,10 @@ int ScriptedDialogs::messageBox(const QString& text, int kind, std::uint16_t but
     return result;
 }
 
-std::optional<QString> ScriptedDialogs::inputBox(const QString& caption, const QString& prompt, const QString& value)
+std::optional<QString> ScriptedDialogs::inputBox(const QString& caption, const QString& prompt, const QString& value,
+                                                 int storedLength)
 {
-    shown_.push_back({Shown::Input, caption, 0, 0, prompt, value});
+    shown_.push_back({Shown::Input, caption, 0, 0, prompt, value, false, storedLength});
     return takeText(Queued::Input, QStringLiteral("input: ") + caption + QStringLiteral(" / ") + prompt);
 }
 

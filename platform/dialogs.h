@@ -46,8 +46,11 @@ public:
     virtual ~UserDialogs() = default;
     // Shows text (lines separated by '\n') and returns the modal result.
     virtual int messageBox(const QString& text, int kind, std::uint16_t buttons, std::int32_t helpContext) = 0;
-    // The edited value, or nothing when the user cancelled.
-    virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) = 0;
+    // The edited value, or nothing when the user cancelled. storedLength > 0: the answer
+    // goes into a stored text field of that many characters, and typing takes no more
+    // than that, only characters code page 1250 holds; 0: a free answer.
+    virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value,
+                                            int storedLength) = 0;
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<QString> openFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> saveFileName(const FileDialogRequest& request) = 0;
@@ -80,6 +83,7 @@ public:
         QString prompt;     // input box prompt
         QString value;      // input box proposed value / file dialog proposed name
         bool newFileAllowed = false; // file dialog: a name of a new file is taken
+        int storedLength = 0;        // input box: the length of the stored field, 0 free
     };
 
     ScriptedDialogs();
@@ -93,7 +97,8 @@ public:
     void setAutoOk(bool on) { autoOk_ = on; }
 
     int messageBox(const QString& text, int kind, std::uint16_t buttons, std::int32_t helpContext) override;
-    std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
+    std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value,
+                                    int storedLength) override;
     std::optional<QString> openFileName(const FileDialogRequest& request) override;
     std::optional<QString> saveFileName(const FileDialogRequest& request) override;
     bool printerSetup() override;

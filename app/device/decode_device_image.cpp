@@ -117,7 +117,7 @@ DecodeOutcome DecodeDeviceImage(AppContext& ctx, DstTimeTable& timeTable, const 
     // 5. The note.
     record.setNote(QString());
     if (rq.askForNote) {
-        const std::optional<QString> note = platform::dialogs().inputBox(lt(697), lt(698), QString());
+        const std::optional<QString> note = platform::dialogs().inputBox(lt(697), lt(698), QString(), DataRecord::NoteCapacity);
         if (note && !note->isEmpty())
             record.setNote(note->left(DataRecord::NoteCapacity));
     }

@@ -2,7 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/language_texts.h"
-#include "platform/cp1250.h"
+#include "core/typed_text_field.h"
 #include "store/data_file.h"
 
 #include <QEvent>
@@ -15,28 +15,8 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSpinBox>
-#include <QValidator>
 
 namespace {
-
-// Typing keeps a field to cp1250 characters and to typedLimit characters; a longer text
-// the program put there stays whole and may only get shorter.
-class RecordTextValidator : public QValidator {
-public:
-    RecordTextValidator(QLineEdit* edit, int typedLimit) : QValidator(edit), edit_(edit), limit_(typedLimit) {}
-    State validate(QString& input, int&) const override
-    {
-        if (!platform::fitsCp1250(input))
-            return Invalid;
-        if (input.size() > limit_ && input.size() > edit_->text().size())
-            return Invalid;
-        return Acceptable;
-    }
-
-private:
-    QLineEdit* edit_;
-    int limit_;
-};
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, int y, int w = 110)
 {
@@ -46,7 +26,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, 
     return l;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name, int x, int y, int typedLimit)
+QLineEdit* edit(QWidget* parent, const char* name, int x, int y, int storedLength, int typedLimit)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -55,7 +35,7 @@ QLineEdit* edit(QWidget* parent, const char* name, int x, int y, int typedLimit)
     f.setPixelSize(13);
     f.setBold(true);
     e->setFont(f);
-    e->setValidator(new RecordTextValidator(e, typedLimit));
+    LimitToStoredField(e, storedLength, typedLimit);
     return e;
 }
 
@@ -86,8 +66,7 @@ Topravy001::Topravy001(AppContext& ctx, QWidget* owner) : QDialog(owner), ctx_(c
     Label1 = label(this, "Label1", QStringLiteral("V.C.OXA "), 12, 16);
     Label2 = label(this, "Label2", QStringLiteral("Label2"), 124, 16, 200);
     Label3 = label(this, "Label3", QStringLiteral("Identifikace"), 12, 48);
-    Edit1 = edit(this, "Edit1", 124, 44, DataRecord::IdentificationCapacity);
-    Edit1->setMaxLength(DataRecord::IdentificationCapacity);
+    Edit1 = edit(this, "Edit1", 124, 44, DataRecord::IdentificationCapacity, DataRecord::IdentificationCapacity);
     Label4 = label(this, "Label4", QStringLiteral("Primar [A]"), 12, 84);
     SpinEdit1 = new QSpinBox(this);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
@@ -99,8 +78,7 @@ Topravy001::Topravy001(AppContext& ctx, QWidget* owner) : QDialog(owner), ctx_(c
     spinLine_->setMaxLength(4);
     SpinEdit1->installEventFilter(this);
     Label5 = label(this, "Label5", QStringLiteral("Poznamka"), 12, 120);
-    Edit2 = edit(this, "Edit2", 124, 116, TypedNoteLimit);
-    Edit2->setMaxLength(DataRecord::NoteCapacity);
+    Edit2 = edit(this, "Edit2", 124, 116, DataRecord::NoteCapacity, TypedNoteLimit);
 
     Label6 = label(this, "Label6", QStringLiteral("Oprava casu startu"), 12, 172, 130);
     RadioGroup1 = new QGroupBox(this);

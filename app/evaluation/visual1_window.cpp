@@ -261,7 +261,7 @@ void Tvisual1::resizeEvent(QResizeEvent* e)
 
 void Tvisual1::AskReferenceCurrent()
 {
-    const std::optional<QString> text = platform::dialogs().inputBox(lt(1210), lt(1211), QStringLiteral("0"));
+    const std::optional<QString> text = platform::dialogs().inputBox(lt(1210), lt(1211), QStringLiteral("0"), 0);
     if (text)
         ReferenceCurrent = ReferenceCurrentFromText(*text);
 }

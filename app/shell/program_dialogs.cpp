@@ -5,10 +5,12 @@
 #include "core/app_context.h"
 #include "shell/md_dialog.h"
 #include "core/message_layout.h"
+#include "core/typed_text_field.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPrintDialog>
@@ -73,15 +75,22 @@ int ProgramDialogs::messageBox(const QString& text, int kind, std::uint16_t butt
     return ctx_.windows.MD->Show(text, kind, buttons, helpContext);
 }
 
-std::optional<QString> ProgramDialogs::inputBox(const QString& caption, const QString& prompt, const QString& value)
+std::optional<QString> ProgramDialogs::inputBox(const QString& caption, const QString& prompt, const QString& value,
+                                                int storedLength)
 {
     if (ctx_.quitRequested)
         return std::nullopt;
-    bool ok = false;
-    const QString v = QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (!ok)
+    QInputDialog d(dialogParent());
+    d.setWindowTitle(caption);
+    d.setLabelText(prompt);
+    d.setInputMode(QInputDialog::TextInput);
+    d.setTextValue(value);
+    if (storedLength > 0)
+        if (auto* line = d.findChild<QLineEdit*>())
+            LimitToStoredField(line, storedLength);
+    if (d.exec() != QDialog::Accepted)
         return std::nullopt;
-    return v;
+    return d.textValue();
 }
 
 std::optional<QString> ProgramDialogs::fileDialog(const FileDialogRequest& r, bool save)

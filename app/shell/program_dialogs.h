@@ -12,7 +12,8 @@ public:
     explicit ProgramDialogs(AppContext& ctx) : ctx_(ctx) {}
 
     int messageBox(const QString& text, int kind, std::uint16_t buttons, std::int32_t helpContext) override;
-    std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
+    std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value,
+                                    int storedLength) override;
     std::optional<QString> openFileName(const platform::FileDialogRequest& request) override;
     std::optional<QString> saveFileName(const platform::FileDialogRequest& request) override;
     bool printerSetup() override;

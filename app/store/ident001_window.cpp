@@ -7,6 +7,7 @@
 #include "core/configuration.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
+#include "core/typed_text_field.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/log.h"
@@ -60,12 +61,13 @@ QLabel* label(QWidget* parent, const char* name)
     return l;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name, int maxLength)
+// An edit of a register field or of the identification of the records: typing takes as
+// many characters as the field holds, only those code page 1250 has.
+QLineEdit* edit(QWidget* parent, const char* name, int fieldLength)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
+    LimitToStoredField(e, fieldLength);
     return e;
 }
 
@@ -942,7 +944,7 @@ void Tident001::clearMarks()
 
 void Tident001::findSerial(bool history)
 {
-    const std::optional<QString> typed = dialogs().inputBox(lt(557), lt(558), QStringLiteral("1000"));
+    const std::optional<QString> typed = dialogs().inputBox(lt(557), lt(558), QStringLiteral("1000"), 0);
     if (!typed)
         return;
     // Every 32-bit serial number can be searched.
@@ -960,7 +962,7 @@ void Tident001::findSerial(bool history)
 
 void Tident001::findIdentification(bool history)
 {
-    const std::optional<QString> typed = dialogs().inputBox(lt(561), lt(562), QStringLiteral("A"));
+    const std::optional<QString> typed = dialogs().inputBox(lt(561), lt(562), QStringLiteral("A"), 0);
     if (!typed)
         return;
     reg_->BrowseFilter = RegisterSelection{

@@ -17,7 +17,7 @@ std::optional<std::int32_t> ParseSerialNumber(const QString& text)
 
 std::optional<SerialAnswer> AskSerialNumber(const QString& caption)
 {
-    const std::optional<QString> typed = platform::dialogs().inputBox(caption, lt(525), QStringLiteral("1000"));
+    const std::optional<QString> typed = platform::dialogs().inputBox(caption, lt(525), QStringLiteral("1000"), 0);
     if (!typed)
         return std::nullopt;
     const std::optional<std::int32_t> serial = ParseSerialNumber(*typed);

@@ -74,6 +74,7 @@ TEST_F(DecodeTest, ADeviceReadOfAnUnknownSerialAsksForItsIdentificationAndStores
     EXPECT_EQ(s.dialogs.shown()[0].text, QStringLiteral("T697"));
     EXPECT_EQ(s.dialogs.shown()[0].prompt, QStringLiteral("T698"));
     EXPECT_EQ(s.dialogs.shown()[0].value, QString());
+    EXPECT_EQ(s.dialogs.shown()[0].storedLength, DataRecord::NoteCapacity) << "typing stops at the record's 80";
 
     const std::vector<DataRecord> recs = s.records();
     ASSERT_EQ(recs.size(), 1u);

@@ -4,6 +4,7 @@
 
 #include "core/app_context.h"
 #include "stored_record_fixture.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -21,16 +22,7 @@ namespace {
 using evaltest::StoredRecordTest;
 using testsupport::packed;
 
-// Typing any characters, one key press each (the test library's clicks take ASCII only).
-void typeText(QWidget* w, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
+using testsupport::typeText;
 
 // The windows of this folder in a context with the real data file, and the evaluation
 // part's services plugged in.

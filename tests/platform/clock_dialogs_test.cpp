@@ -34,7 +34,7 @@ TEST(ScriptedDialogs, AnswersInOrderAndRecordsWhatWasAsked)
     d.answer(mrYes).answerInput(QStringLiteral("STATION 7")).answerFile(std::nullopt);
     EXPECT_EQ(dialogs().messageBox(QStringLiteral("overwrite?"), mkWarning, mbYesNo, 0), mrYes);
     EXPECT_EQ(dialogs().messageBox(QStringLiteral("done"), mkInformation, mbOK, 0), mrOk); // plain OK: automatic
-    EXPECT_EQ(dialogs().inputBox(QStringLiteral("Identification"), QStringLiteral("Name:"), QString()),
+    EXPECT_EQ(dialogs().inputBox(QStringLiteral("Identification"), QStringLiteral("Name:"), QString(), 0),
               std::optional<QString>(QStringLiteral("STATION 7")));
     EXPECT_EQ(dialogs().openFileName({}), std::nullopt);
     EXPECT_TRUE(d.allAnswersUsed());
@@ -57,7 +57,7 @@ TEST(Dialogs, DefaultDialogsNeverAgreeToAQuestion)
 {
     EXPECT_EQ(dialogs().messageBox(QStringLiteral("overwrite?"), mkWarning, mbYesNo, 0), mrNo);
     EXPECT_EQ(dialogs().messageBox(QStringLiteral("note"), mkInformation, mbOK, 0), mrOk);
-    EXPECT_EQ(dialogs().inputBox(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("v")), std::nullopt);
+    EXPECT_EQ(dialogs().inputBox(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("v"), 0), std::nullopt);
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "core/app_context.h"
 #include "shell/program_dialogs.h"
 #include "support/shell_fixtures.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -165,6 +168,36 @@ TEST_F(MessageWindowTest, ProgramDialogsUseTheStandardBoxUntilTheMessageWindowEx
     EXPECT_EQ(programDialogs.messageBox("Ano?", mkConfirmation, mbYesNo, 0), mrNo);
     EXPECT_EQ(programDialogs.messageBox("Hotovo", mkInformation, mbOK, 0), mrOk);
     EXPECT_FALSE(log.filter("Hotovo").isEmpty());
+}
+
+// An input box whose answer goes into a stored field takes no more characters while typing
+// than the field holds, and only those of code page 1250; a free one takes what is typed.
+TEST_F(MessageWindowTest, AnInputBoxForAStoredFieldTakesWhatTheFieldHolds)
+{
+    ProgramDialogs programDialogs(ctx);
+    const QString typed = QString(300, QLatin1Char('x'));
+    struct Case {
+        int storedLength;
+        QString keys;
+        QString answer;
+    } cases[] = {
+        {80, typed, QString(80, QLatin1Char('x'))},
+        {80, QString::fromUtf8("Žluťoučký кінь €"), QString::fromUtf8("Žluťoučký  €")},
+        {0, typed, typed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedLength);
+        QTimer::singleShot(0, [&c] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            auto* line = box->findChild<QLineEdit*>();
+            ASSERT_NE(line, nullptr);
+            testsupport::typeText(line, c.keys);
+            box->accept();
+        });
+        EXPECT_EQ(programDialogs.inputBox(QStringLiteral("Poznamka"), QStringLiteral("Text:"), QString(), c.storedLength),
+                  std::optional<QString>(c.answer));
+    }
 }
 
 // Types name into the file dialog that is up and confirms it; a dialog that refuses the

@@ -8,6 +8,7 @@
 #include "platform/printer.h"
 #include "support/numbered_texts.h"
 #include "support/test_support.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -281,6 +282,23 @@ TEST_F(RegisterWindowTest, DeleteOnlyOnYes)
     EXPECT_EQ(window->Label7->text(), q("1"));
     EXPECT_EQ(window->DBEdit1->text(), q("2000"));
     EXPECT_EQ(dialogs.messages(), (QStringList{T(540), T(540)}));
+}
+
+// The edits of register fields and of the records' identification take, while typing, as
+// many characters as the field holds and only those of code page 1250.
+TEST_F(RegisterWindowTest, TypingTakesWhatTheFieldHolds)
+{
+    add({{1000, "A", d0, "NE"}});
+    activate(Tident001::EditPage);
+    const QString keys = q("ŘEDITELSTVÍ Ж STANICE NOVÁ 1234567890");
+    const QString kept = q("ŘEDITELSTVÍ  STANICE"); // no Ж, then 20 characters
+    for (QLineEdit* e : {window->DBEdit2, window->DBEdit4, window->Edit1, window->Edit2}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        e->clear();
+        testsupport::typeText(e, keys);
+        EXPECT_EQ(e->text(), kept);
+    }
+    window->reg().table().cancel();
 }
 
 TEST_F(RegisterWindowTest, ComWithASerialTouchesNoPort)
