@@ -42,7 +42,7 @@ const QString kTimeTable = q("sprcas2.db");
 const QByteArray kOldDataBackup = QByteArrayLiteral("the backup of an earlier deletion");
 
 // At most this many states of one operation are opened (they are thinned out evenly).
-constexpr std::size_t kMaxStates = 400;
+constexpr std::size_t kMaxStates = 2000;
 
 std::vector<std::string> describeAll(const std::vector<RegRow>& rows)
 {
@@ -372,6 +372,8 @@ protected:
             if (QString w = checkChains(store, data, links); !w.isEmpty())
                 return w;
         }
+        if (QString w = keptByTheOpening(f, s.files); !w.isEmpty())
+            return w;
         if (QString w = e.records(records, s.marks); !w.isEmpty())
             return w;
         if (QString w = e.dataBackup(dataBackup, records); !w.isEmpty())
@@ -412,6 +414,35 @@ protected:
                 return w;
         }
         return {};
+    }
+
+    // The data file's opening changes only the store's own files; bytes it cuts off the end
+    // of the data file are kept whole in a new file beside it.
+    static QString keptByTheOpening(const QString& f, const Files& before)
+    {
+        const QString folder = f.chopped(1);
+        const Files after = readFolder(folder);
+        static const QStringList own = {kData, q("K.id1"), q("K.DB"), q("K.DB-journal"), q("K.DB1.ren"),
+                                        q("K.DB1.ren.~new")};
+        for (const auto& [name, bytes] : before) {
+            if (own.contains(name))
+                continue;
+            const auto it = after.find(name);
+            if (it == after.end())
+                return QStringLiteral("the opening removed %1").arg(name);
+            if (it->second != bytes)
+                return QStringLiteral("the opening changed %1").arg(name);
+        }
+        const auto was = before.find(kData), is = after.find(kData);
+        if (was == before.end() || is == after.end() || is->second.size() >= was->second.size())
+            return {};
+        if (!was->second.startsWith(is->second))
+            return {}; // not a cut (a rename journal finished, say): the records check says whether it is right
+        const QByteArray tail = was->second.mid(is->second.size());
+        for (const auto& [name, bytes] : after)
+            if (!before.count(name) && bytes == tail)
+                return {};
+        return QStringLiteral("the opening cut %1 bytes off the data file and kept them in no new file").arg(tail.size());
     }
 
     // Every index row's chain walks from its first record to its last by next and back by
