@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace powercut {
@@ -36,6 +37,13 @@ std::vector<storetest::RegRow> oldBackupRows();
 // The other installation's register the merge brings in: rows of serials the register
 // does not hold, each stored by a transaction of its own.
 std::vector<storetest::RegRow> otherRegisterRows();
+
+// The device read: a simulated ammeter of a serial the register does not hold, read
+// unattended with this identification on the command line, on this day (whose year's
+// time-table row the folder has filled in).
+inline constexpr std::uint32_t kReadSerial = 150;
+inline const QString kReadIdentification = QStringLiteral("G");
+inline const QDate kReadDay{2025, 3, 20};
 
 // The time-table edit stores this day of the change to summer time for this year (whose
 // own change day differs).

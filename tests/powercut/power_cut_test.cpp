@@ -34,8 +34,12 @@ namespace {
 
 QString q(const char* s) { return QString::fromUtf8(s); }
 
-const QString kData = q("K.DB1");
-const QString kBackup = q("K.BAK");
+// The data folder is DATA/ in the program folder, as after an installation: the store's
+// files and the tables are in two folders, each with its own fsyncs.
+const QString kDataFolder = q("DATA/");
+const QString kDataName = q("K.DB1");
+const QString kData = kDataFolder + kDataName;
+const QString kBackup = kDataFolder + q("K.BAK");
 const QString kRegister = q("IDENT.DB");
 const QString kRegisterBackup = q("identbak.db");
 const QString kTimeTable = q("sprcas2.db");
@@ -194,7 +198,7 @@ struct KnownFault {
     const char* reason;
 };
 const KnownFault kKnownFaults[] = {
-    {"store import append", "torn after 512 bytes", "refused at the opening",
+    {"store import append read", "torn after 512 bytes", "refused at the opening",
      "a torn append at the end of the data file makes the opening refuse the whole file"},
 };
 
@@ -271,24 +275,33 @@ protected:
         quiet.setAutoOk(true);
         platform::ScopedDialogs scoped(quiet);
         testsupport::TempFolder t;
+        ASSERT_TRUE(QDir().mkpath(t.file(kDataFolder)));
         testsupport::writeFile(t.file(kData), bytesOf(initialRecords()));
         testsupport::writeFile(t.file(kBackup), kOldDataBackup);
         {
             hakuj links;
             dbfOXA data(&links);
             IndexStore store(data, links);
-            store.setDataFile(t.folder(), kData);
+            store.setDataFile(t.file(kDataFolder), kDataName);
             ASSERT_TRUE(store.OpeningSteps());
         }
         storetest::writeRegisterFile(t.file(kRegister), registerRows());
         storetest::writeRegisterFile(t.file(kRegisterBackup), oldBackupRows(), true);
         {
+            // The device read's year has its daily-diagram date and the PC time (text 799
+            // of the numbered texts the helper loads).
             TimeTable tt(t.folder());
             tt.OpenDstTable();
             ASSERT_TRUE(tt.isOpen());
+            platform::Table& table = tt.table();
+            ASSERT_TRUE(table.findKey({kReadDay.year()}));
+            ASSERT_TRUE(table.edit());
+            table.setValue(dstfield::DiagramDate, QDate(kReadDay.year(), 12, 1));
+            table.setValue(dstfield::PcTime, q("T799"));
+            ASSERT_TRUE(table.post()) << table.errorText().toStdString();
         }
         base_ = new Files(readFolder(t.path()));
-        ASSERT_TRUE(base_->count(q("K.id1")) && base_->count(q("K.DB")));
+        ASSERT_TRUE(base_->count(kDataFolder + q("K.id1")) && base_->count(kDataFolder + q("K.DB")));
     }
     static void TearDownTestSuite()
     {
@@ -360,7 +373,7 @@ protected:
             hakuj links;
             dbfOXA data(&links);
             IndexStore store(data, links);
-            store.setDataFile(f, kData);
+            store.setDataFile(f + kDataFolder, kDataName);
             if (!store.OpeningSteps())
                 return q("the data file is refused at the opening: ") + quiet.messages().join(q(" | "));
             for (std::int32_t n = 0; n < data.RecordCount; ++n) {
@@ -422,8 +435,9 @@ protected:
     {
         const QString folder = f.chopped(1);
         const Files after = readFolder(folder);
-        static const QStringList own = {kData, q("K.id1"), q("K.DB"), q("K.DB-journal"), q("K.DB1.ren"),
-                                        q("K.DB1.ren.~new")};
+        QStringList own = {kData};
+        for (const char* n : {"K.id1", "K.DB", "K.DB-journal", "K.DB1.ren", "K.DB1.ren.~new"})
+            own << kDataFolder + q(n);
         for (const auto& [name, bytes] : before) {
             if (own.contains(name))
                 continue;
@@ -552,6 +566,37 @@ TEST_F(PowerCut, StoringReadRecords)
 {
     const StateSet set = record("store", *base_);
     expectEveryStateHolds("store", set, growingBy(readRecords(), q("stored"), true));
+}
+
+TEST_F(PowerCut, UnattendedDeviceRead)
+{
+    const QString stored = inputs_.file(q("stored record"));
+    const StateSet set = record("read", *base_, stored);
+    DataRecord read;
+    const QByteArray bytes = testsupport::readFile(stored);
+    ASSERT_EQ(bytes.size(), DataRecordSize);
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(read.data()));
+    ASSERT_EQ(read.Identification(), kReadIdentification);
+    Expect e = unchangedElsewhere();
+    e.records = [=](const std::vector<QByteArray>& got, const QStringList& marks) {
+        return initialThenAddedOf(got, {read}, hasMark(marks, q("read")) ? 1 : 0);
+    };
+    const std::vector<std::string> mine = describeAll(registerRows());
+    const std::string added = QStringLiteral("%1|%2|").arg(kReadSerial).arg(kReadIdentification).toStdString();
+    e.registerRows = [=](const std::vector<std::string>& rows, const QStringList& marks) {
+        std::vector<std::string> rest;
+        for (const std::string& r : rows)
+            if (r.rfind(added, 0) != 0)
+                rest.push_back(r);
+        if (rest != mine)
+            return QStringLiteral("the register's own rows changed (%1 rows)").arg(rows.size());
+        if (rows.size() > rest.size() + 1)
+            return q("the read's register row is there twice");
+        if (rows.size() == rest.size() && hasMark(marks, q("read")))
+            return q("the read was stored, its register row is missing");
+        return QString();
+    };
+    expectEveryStateHolds("read", set, e);
 }
 
 TEST_F(PowerCut, Import)
@@ -729,7 +774,7 @@ TEST_P(PowerCutWithoutAnFsync, LosesWhatWasReported)
 }
 
 INSTANTIATE_TEST_SUITE_P(, PowerCutWithoutAnFsync,
-                         ::testing::Values(DroppedSync{"store", "K.DB1", "stored", "reported stored, but only"},
+                         ::testing::Values(DroppedSync{"store", "DATA/K.DB1", "stored", "reported stored, but only"},
                                            DroppedSync{"regpurge", "IDENT.DB", "purged", "the purge was reported"}),
                          [](const ::testing::TestParamInfo<DroppedSync>& info) {
                              return std::string(info.param.operation) + "_" + (info.index == 0 ? "DataFile" : "Register");

@@ -1,7 +1,7 @@
 // One operation on the files of a folder, in a process whose file calls the recorder
 // (file_call_recorder.c) logs; what the operation reports done is marked in the log:
 //     powercut_helper <operation> <folder/> [<input file>]
-// The folder is the program folder and the data folder (K.DB1); the input file, outside
+// The folder is the program folder, its DATA/ the data folder (K.DB1); the input file, outside
 // it, is the exchange file of "import", the other data file of "append" and the other
 // register of "merge". The operations and their marks:
 //     store       three records stored as a device read stores them   "stored <record>"
@@ -13,12 +13,21 @@
 //     regpurge    the register's history rows purged                    "purged"
 //     merge       the other register merged                             "row" after each row, "merged <count>"
 //     timetable   sprcas2.db made                                       "created"
+//     read        the unattended read ("/s:") of a simulated ammeter      "read"
 //     timeedit    a year's change to summer time edited and stored      "edited"
 #include "file_call_recorder.h"
 #include "power_cut_cases.h"
 
+#include "core/app_context.h"
+#include "core/configuration.h"
+#include "device/device_operations.h"
+#include "device/device_timing.h"
+#include "device/ovlcom1.h"
 #include "device/time_management.h"
 #include "device/time_table.h"
+#include "device/time_table_checks.h"
+#include "sim/simulator.h"
+#include "support/numbered_texts.h"
 #include "store/data_file_append.h"
 #include "store/data_file_operations.h"
 #include "store/ident_register.h"
@@ -26,9 +35,12 @@
 #include "store/index_store.h"
 #include "store/register_maintenance.h"
 
+#include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/serial_port.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
 #include <string>
 
@@ -48,7 +60,7 @@ struct NoView final : RegisterMergeView {
 struct Store {
     explicit Store(const QString& folder) : data(&links), store(data, links)
     {
-        store.setDataFile(folder, QStringLiteral("K.DB1"));
+        store.setDataFile(folder + QStringLiteral("DATA/"), QStringLiteral("K.DB1"));
         opened = store.OpeningSteps();
     }
     hakuj links;
@@ -57,8 +69,117 @@ struct Store {
     bool opened = false;
 };
 
+// The read's windows: a log nobody looks at, an entry window never asked, an ask page that
+// cancels (the unattended read needs none).
+struct QuietLog final : CommunicationWindow {
+    void ClearLog() override { lines = 0; }
+    void LogLine(const QString&) override { ++lines; }
+    int LineCount() const override { return lines; }
+    void ReplaceLine(int, const QString&) override {}
+    void SetPollTimerEnabled(bool on) override { timer = on; }
+    bool PollTimerEnabled() const override { return timer; }
+    int lines = 0;
+    bool timer = false;
+};
+
+struct NoEntry final : DeviceEntryWindow {
+    void ShowClockPageModal() override {}
+    void ShowPrimaryPageModal() override {}
+    bool ClockSetFlag() const override { return false; }
+    bool NewPrimaryRequested() const override { return false; }
+    int NewPrimaryCurrent() const override { return 0; }
+};
+
+struct CancelledAskPage final : RegisterAskPage {
+    explicit CancelledAskPage(IdentRegister& reg) : reg(reg) {}
+    void showAskPage(const QString&) override {}
+    void setAskSerialText(const QString& t) override { serial = t; }
+    QString askSerialText() const override { return serial; }
+    void setAskIdentificationText(const QString& t) override { ident = t; }
+    QString askIdentificationText() const override { return ident; }
+    void setAskDateText(const QString&) override {}
+    void focusAskIdentification() override {}
+    void execAskPage() override { reg.askPageCancel(); }
+    IdentRegister& reg;
+    QString serial, ident;
+};
+
+// The unattended read ("/s:") of a simulated ammeter whose serial the register does not
+// hold: the register gets the command line's identification, the record is stored. The
+// stored record's bytes go to output (outside the folder) for the test to compare.
+int readDevice(const QString& folder, const QString& output)
+{
+    testsupport::useNumberedTexts();
+    class Clock final : public platform::Clock {
+    public:
+        std::uint32_t tickCount() override { return system_.tickCount(); }
+        QDateTime now() override { return QDateTime(powercut::kReadDay, QTime(9, 0)); }
+        void sleepMs(std::uint32_t ms) override { system_.sleepMs(ms); }
+
+    private:
+        platform::SystemClock system_;
+    } clock;
+    platform::ScopedClock useClock(clock);
+    ScopedDeviceTimeFactor fast(0.2);
+
+    Store s(folder);
+    IdentRegister reg(folder);
+    if (!s.opened || !reg.OpenRegisterTable())
+        return 3;
+    CancelledAskPage page(reg);
+    reg.setAskPage(&page);
+    Tdataparam1 config(folder);
+    config.DataFolder = folder + QStringLiteral("DATA/");
+    config.DataFileName = QStringLiteral("K.DB1");
+    TimeTable table(folder);
+    table.OpenDstTable();
+    TimeTableChecks checks(table, [] {});
+    AppContext ctx;
+    ctx.programFolder = folder;
+    ctx.config = &config;
+    ctx.dataFile = &s.data;
+    ctx.linkFile = &s.links;
+    ctx.indexStore = &s.store;
+    ctx.identRegister = &reg;
+    ctx.timeTable = &table;
+    ctx.services.isDataFileOpen = [&] { return s.data.IsOpen; };
+    ctx.services.recordCount = [&] { return int(s.data.RecordCount); };
+    ctx.services.indexRowCount = [&] { return int(s.store.IndexRowCount()); };
+    ctx.commandLine.OptionReadFlag = 1;
+    ctx.commandLine.CommandLineIdentification = powercut::kReadIdentification;
+
+    oxasim::DeviceState state = oxasim::DeviceState::ammeter(powercut::kReadSerial);
+    state.clockRuns = false;
+    oxasim::Simulator sim(std::move(state));
+    std::string error;
+    if (!sim.start(&error))
+        return 4;
+    platform::setSerialPortPath(QStringLiteral("COM1"), QString::fromStdString(sim.path()));
+    platform::setSerialPortPath(QStringLiteral("COM2"), QStringLiteral("/nonexistent/oxa-tty"));
+    NoEntry entry;
+    QuietLog w;
+    const std::int32_t before = s.data.RecordCount;
+    {
+        DeviceOperations ops(ctx, DeviceOperationSeams{&checks, &table, &entry, [](DataRecord*) {}, [](DataRecord*) {},
+                                                       [] { return false; }, [] {}});
+        ops.ReadDeviceData(w);
+    }
+    EndSerialLink();
+    if (s.data.RecordCount != before + 1)
+        return 1;
+    s.data.Read(before);
+    QFile out(output);
+    if (s.data.Status != 0 || !out.open(QIODevice::WriteOnly)
+        || out.write(reinterpret_cast<const char*>(s.data.CurrentRecord.data()), DataRecordSize) != DataRecordSize)
+        return 1;
+    mark(QStringLiteral("read"));
+    return 0;
+}
+
 int run(const std::string& what, const QString& folder, const QString& input)
 {
+    if (what == "read")
+        return readDevice(folder, input);
     if (what == "store") {
         Store s(folder);
         if (!s.opened)
@@ -192,7 +313,7 @@ int main(int argc, char** argv)
     if (!input.isEmpty())
         quiet.answerFile(input);
     for (int i = 0; i < 20; ++i)
-        quiet.answer(platform::mrYes);
+        quiet.answer(platform::mrYes).answerInput(QString());
     platform::ScopedDialogs scoped(quiet);
     const int rc = run(argv[1], QString::fromLocal8Bit(argv[2]), input);
     std::printf("EXIT %d\n", rc);
