@@ -4,6 +4,7 @@
 #include "store/file_names.h"
 #include "store/identification_rename.h"
 #include "store/ident_register.h"
+#include "store/torn_tail.h"
 
 #include "platform/busy.h"
 #include "platform/dialogs.h"
@@ -203,7 +204,8 @@ bool IndexStore::chooseDataFile()
     const QFileInfo fi(path);
     if (fi.exists()) {
         const qint64 size = fi.isFile() ? fi.size() : -1;
-        if (size < 0 || size % qint64(DataRecordSize) != 0) {
+        // A torn append is taken: the opening sets its tail aside.
+        if (size < 0 || (size % qint64(DataRecordSize) != 0 && !IsTornAppend(ExamineDataFileTail(folder, name)))) {
             refuseWrongLength(path, size);
             return false;
         }
@@ -249,15 +251,37 @@ bool IndexStore::OpeningSteps()
         data_.Close();
     links_.Close();
     index1_.close();
-    // A torn last record (a size that is no whole number of records) is refused as when
-    // the file is chosen; nothing of the file is lost by opening it.
+    // A size that is no whole number of records: a torn append keeps its whole records
+    // and its tail goes into a side file; any other such file is refused as when it is
+    // chosen, and nothing of it is lost by opening it.
     const QFileInfo existing(path);
+    bool tailSetAside = false;
     if (existing.isFile() && existing.size() % qint64(DataRecordSize) != 0) {
-        refuseWrongLength(path, existing.size());
-        data_.Path = path;
-        data_.RecordCount = 0;
-        updateCountLabels(0, 0);
-        return false;
+        QString folder, name;
+        SplitPath(path, folder, name);
+        const DataFileTail tail = ExamineDataFileTail(folder, name);
+        QString side;
+        const int io = IsTornAppend(tail) ? SetTornTailAside(path, tail, side) : platform::ioInvalidHandle;
+        if (io != platform::ioOk) {
+            if (IsTornAppend(tail))
+                platform::logLine(QStringLiteral("the torn end of %1 could not be set aside (I/O result %2)").arg(path).arg(io));
+            refuseWrongLength(path, existing.size());
+            data_.Path = path;
+            data_.RecordCount = 0;
+            updateCountLabels(0, 0);
+            return false;
+        }
+        tailSetAside = true;
+        platform::logLine(QStringLiteral("data file %1 ended in a torn record: its last %2 bytes were moved into %3, the file "
+                                         "was cut to its %4 whole records and is indexed again")
+                              .arg(path)
+                              .arg(tail.tailBytes)
+                              .arg(side)
+                              .arg(tail.wholeRecords));
+        ShowMessageBox(lt(1470) + QLatin1Char(' ') + path + QLatin1Char('\n') + lt(1471) + QLatin1Char(' ')
+                           + QString::number(tail.tailBytes) + QLatin1Char('\n') + lt(1472) + QLatin1Char(' ') + side
+                           + QLatin1Char('\n') + lt(1473),
+                       platform::mkWarning, platform::mbOK);
     }
     if (!platform::fileExists(path))
         makeDataFolder();
@@ -276,7 +300,7 @@ bool IndexStore::OpeningSteps()
     const bool renameFinished = FinishInterruptedRename(data_);
     links_.Open(false, DataFolder, DataFileName);
     OpenIndexTable(false);
-    if (renameFinished
+    if (renameFinished || tailSetAside
         || !(data_.RecordCount == links_.EntryCount && links_.Status == 0 && IndexRowCount() >= 1 && data_.RecordCount == IndexTotal)
         || IndexHoldsPaddedKeys() || !ChainsHold())
         RebuildIndexTable(true);

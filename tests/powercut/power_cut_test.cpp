@@ -26,6 +26,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 using namespace powercut;
 using storetest::RegRow;
@@ -197,10 +198,8 @@ struct KnownFault {
     const char* finding;
     const char* reason;
 };
-const KnownFault kKnownFaults[] = {
-    {"store import append read", "torn after 512 bytes", "refused at the opening",
-     "a torn append at the end of the data file makes the opening refuse the whole file"},
-};
+// Faults the program is known to have, each with the states that show it; none now.
+const std::vector<KnownFault> kKnownFaults;
 
 bool listsOperation(const KnownFault& f, const char* operation)
 {

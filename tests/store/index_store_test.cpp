@@ -1025,6 +1025,123 @@ TEST_F(StoreTest, ATornLastRecordIsRefusedAtOpeningAsWhenChosen)
     EXPECT_FALSE(QFileInfo::exists(tmp.file("TORN.DB")));
 }
 
+// A power cut during an append leaves the whole records and a part of the next one. When
+// the companions show a torn append, the whole records are kept, the part goes into a
+// side file and the user is told; a file that is no torn append is refused untouched.
+TEST_F(StoreTest, ATornAppendKeepsItsWholeRecordsAndSetsItsTailAside)
+{
+    const std::vector<Rec> recs = mixedRecords(6);
+    const QByteArray all = storetest::dataFileBytes(recs);
+    auto records = [&](int n) { return all.left(797 * n); };
+    const QByteArray part = all.mid(797 * 5, 100); // the start of a record
+    QByteArray entry(13, '\0');
+    LinkEntry{-1, -1, 77, 0}.toBytes(reinterpret_cast<std::uint8_t*>(entry.data()));
+
+    struct Case {
+        const char* what;
+        int whole;              // whole records in the torn file
+        int entriesMore;        // link entries beyond the 3 indexed ones (-1: one torn entry)
+        bool indexKept;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a store: its entry came, its record was torn", 3, 1, true, true},
+        {"a store: its entry and its record were torn", 3, -1, true, true},
+        {"an import batch cut short", 5, 4, true, true},
+        {"an append of records without entries cut short", 5, 0, true, true},
+        {"a store without the index table", 3, 1, false, true},
+        {"more entries than a store writes, no index table", 3, 3, false, false},
+        {"whole records lost before the tail", 1, 0, true, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("T%1.DB1").arg(i);
+        const QString path = tmp.file(name);
+        const QString linkPath = tmp.file(QStringLiteral("T%1.id1").arg(i));
+        const QString side = path + QStringLiteral(".torn-tail");
+        testsupport::writeFile(path, records(3));
+        ASSERT_TRUE(open(name));
+        data.Close();
+        links.Close();
+        store.indexTable().close();
+        QByteArray linkBytes = testsupport::readFile(linkPath);
+        linkBytes += c.entriesMore < 0 ? entry.left(5) : entry.repeated(c.entriesMore);
+        testsupport::writeFile(linkPath, linkBytes);
+        if (!c.indexKept)
+            QFile::remove(tmp.file(QStringLiteral("T%1.DB").arg(i)));
+        const QByteArray torn = records(c.whole) + part;
+        testsupport::writeFile(path, torn);
+
+        // Chosen, a torn append is taken; anything else is refused as before.
+        const QString refusal = QStringLiteral("<321> %1\n<322>").arg(path);
+        dialogs.clear();
+        dialogs.answerFile(path);
+        EXPECT_EQ(store.ChooseDataFile(), c.kept);
+        EXPECT_EQ(dialogs.messages(), c.kept ? QStringList{} : QStringList{refusal});
+
+        dialogs.clear();
+        gauge.clear();
+        EXPECT_EQ(open(name), c.kept);
+        if (!c.kept) {
+            EXPECT_EQ(dialogs.messages(), QStringList{refusal});
+            EXPECT_EQ(testsupport::readFile(path), torn);
+            EXPECT_EQ(testsupport::readFile(linkPath), linkBytes);
+            EXPECT_FALSE(QFileInfo::exists(side));
+            continue;
+        }
+        EXPECT_EQ(dialogs.messages(),
+                  QStringList{QStringLiteral("<1470> %1\n<1471> 100\n<1472> %2\n<1473>").arg(path, side)});
+        EXPECT_EQ(testsupport::readFile(side), part);
+        EXPECT_EQ(testsupport::readFile(path), records(c.whole));
+        EXPECT_FALSE(gauge.empty()); // indexed again
+        EXPECT_EQ(data.RecordCount, c.whole);
+        expectConsistent();
+        // Opened again, nothing more happens.
+        dialogs.clear();
+        gauge.clear();
+        EXPECT_TRUE(open(name));
+        EXPECT_TRUE(dialogs.messages().isEmpty());
+        EXPECT_TRUE(gauge.empty());
+    }
+}
+
+// The side file is never written over: a repair cut short after writing it finds its own
+// bytes there and keeps them; another tail goes into a side file of a new name.
+TEST_F(StoreTest, ATornTailNeverOverwritesAnEarlierSideFile)
+{
+    const QByteArray all = storetest::dataFileBytes(mixedRecords(4));
+    write(QStringLiteral("S.DB1"), mixedRecords(3));
+    ASSERT_TRUE(open(QStringLiteral("S.DB1")));
+    const QString path = data.Path;
+    const QString side = path + QStringLiteral(".torn-tail");
+    struct Case {
+        const char* what;
+        QByteArray before; // the side file as found; empty: none
+        QString used;      // the side file that holds the tail afterwards
+    };
+    const QByteArray tail = all.mid(797 * 3, 40);
+    const Case cases[] = {
+        {"its own bytes", tail, side},
+        {"another tail", QByteArray("earlier"), side + QStringLiteral(".2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(side + QStringLiteral(".2"));
+        testsupport::writeFile(side, c.before);
+        data.Close();
+        links.Close();
+        testsupport::writeFile(path, all.left(797 * 3) + tail);
+        dialogs.clear();
+        ASSERT_TRUE(open(QStringLiteral("S.DB1")));
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages()[0].contains(c.used + QStringLiteral("\n<1473>")));
+        EXPECT_EQ(testsupport::readFile(c.used), tail);
+        EXPECT_EQ(testsupport::readFile(side), c.before);
+        EXPECT_EQ(QFileInfo(path).size(), 797 * 3);
+    }
+}
+
 TEST_F(StoreTest, AMissingDataFolderIsMadeBeforeItsFirstDataFile)
 {
     QStringList log;
