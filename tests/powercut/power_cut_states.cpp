@@ -498,7 +498,7 @@ int lastSyncOfFileBefore(const QString& folder, const std::vector<FileCall>& cal
 {
     std::map<int, QString> fdNames;
     int syncs = 0, found = -1;
-    const QString path = folder + QLatin1Char('/') + name;
+    const QString path = name.isEmpty() ? folder : folder + QLatin1Char('/') + name;
     for (const FileCall& c : calls) {
         if (c.kind == 'O')
             fdNames[c.fd] = QFile::decodeName(c.first);

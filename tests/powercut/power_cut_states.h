@@ -67,8 +67,8 @@ struct StateSet {
 StateSet powerCutStates(const QString& folder, const Files& before, const std::vector<FileCall>& calls,
                         const StateOptions& options = {});
 
-// The number, counted from 0, of the last fsync of the file name before the first mark
-// starting with markPrefix; -1 when there is none.
+// The number, counted from 0, of the last fsync of the file name ("" the folder itself)
+// before the first mark starting with markPrefix; -1 when there is none.
 int lastSyncOfFileBefore(const QString& folder, const std::vector<FileCall>& calls, const QString& name,
                          const QString& markPrefix);
 

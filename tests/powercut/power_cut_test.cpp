@@ -264,6 +264,35 @@ Expect registerPurgeExpect()
     return e;
 }
 
+// The purge of the discarded records: the old file or the purged one, never anything else;
+// the old file as K.BAK once the purged one is there.
+Expect purgeExpect()
+{
+    std::vector<DataRecord> kept;
+    for (const DataRecord& r : initialRecords())
+        if (!r.isDiscarded())
+            kept.push_back(r);
+    const std::vector<QByteArray> old = recordsOf(initialRecords()), purged = recordsOf(kept);
+    Expect e = unchangedElsewhere();
+    e.records = [=](const std::vector<QByteArray>& got, const QStringList& marks) {
+        if (got == purged)
+            return QString();
+        if (got == old)
+            return hasMark(marks, q("purged")) ? q("the purge was reported, the old records are there") : QString();
+        return QStringLiteral("%1 records, neither the old file nor the purged one").arg(got.size());
+    };
+    e.dataBackup = [=](const std::optional<QByteArray>& backup, const std::vector<QByteArray>& got) {
+        if (!backup)
+            return q("K.BAK missing");
+        if (*backup == bytesOf(initialRecords()))
+            return QString();
+        if (*backup == kOldDataBackup)
+            return got == purged ? q("the purged file without the old one as K.BAK") : QString();
+        return q("K.BAK is neither the earlier backup nor the old data file");
+    };
+    return e;
+}
+
 class PowerCut : public ::testing::Test {
 protected:
     // The folder every operation starts from: K.DB1 indexed, K.BAK, IDENT.DB, identbak.db
@@ -616,30 +645,8 @@ TEST_F(PowerCut, AppendOfAnotherDataFile)
 
 TEST_F(PowerCut, PurgeOfTheDiscardedRecords)
 {
-    std::vector<DataRecord> kept;
-    for (const DataRecord& r : initialRecords())
-        if (!r.isDiscarded())
-            kept.push_back(r);
-    const std::vector<QByteArray> old = recordsOf(initialRecords()), purged = recordsOf(kept);
-    Expect e = unchangedElsewhere();
-    e.records = [=](const std::vector<QByteArray>& got, const QStringList& marks) {
-        if (got == purged)
-            return QString();
-        if (got == old)
-            return hasMark(marks, q("purged")) ? q("the purge was reported, the old records are there") : QString();
-        return QStringLiteral("%1 records, neither the old file nor the purged one").arg(got.size());
-    };
-    e.dataBackup = [=](const std::optional<QByteArray>& backup, const std::vector<QByteArray>& got) {
-        if (!backup)
-            return q("K.BAK missing");
-        if (*backup == bytesOf(initialRecords()))
-            return QString();
-        if (*backup == kOldDataBackup)
-            return got == purged ? q("the purged file without the old one as K.BAK") : QString();
-        return q("K.BAK is neither the earlier backup nor the old data file");
-    };
     const StateSet set = record("purge", *base_);
-    expectEveryStateHolds("purge", set, e);
+    expectEveryStateHolds("purge", set, purgeExpect());
 }
 
 TEST_F(PowerCut, RenameOfAnIdentification)
@@ -740,8 +747,9 @@ TEST_F(PowerCut, TimeTableEdit)
 // The test of the test: with one fsync taken as not made (the last one of a file before
 // the operation reported what it did), some state loses what was reported.
 struct DroppedSync {
+    const char* name;
     const char* operation;
-    const char* file;       // whose fsync is dropped
+    const char* file;       // whose fsync is dropped ("" the program folder's)
     const char* markPrefix; // the report it comes before
     const char* loss;       // what the checker then finds
 };
@@ -753,8 +761,10 @@ class PowerCutWithoutAnFsync : public PowerCut, public ::testing::WithParamInter
 TEST_P(PowerCutWithoutAnFsync, LosesWhatWasReported)
 {
     const DroppedSync& d = GetParam();
-    const Expect e = d.operation == std::string("store") ? growingBy(readRecords(), q("stored"), true)
-                                                         : registerPurgeExpect();
+    const std::string op = d.operation;
+    const Expect e = op == "store" ? growingBy(readRecords(), q("stored"), true)
+                     : op == "purge" ? purgeExpect()
+                                     : registerPurgeExpect();
     record(d.operation, *base_);
     const int sync = lastSyncOfFileBefore(folder_, calls_, q(d.file), q(d.markPrefix));
     ASSERT_GE(sync, 0) << "no fsync of " << d.file << " before the report " << d.markPrefix;
@@ -772,11 +782,12 @@ TEST_P(PowerCutWithoutAnFsync, LosesWhatWasReported)
            }();
 }
 
-INSTANTIATE_TEST_SUITE_P(, PowerCutWithoutAnFsync,
-                         ::testing::Values(DroppedSync{"store", "DATA/K.DB1", "stored", "reported stored, but only"},
-                                           DroppedSync{"regpurge", "IDENT.DB", "purged", "the purge was reported"}),
-                         [](const ::testing::TestParamInfo<DroppedSync>& info) {
-                             return std::string(info.param.operation) + "_" + (info.index == 0 ? "DataFile" : "Register");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , PowerCutWithoutAnFsync,
+    ::testing::Values(DroppedSync{"DataFile", "store", "DATA/K.DB1", "stored", "reported stored, but only"},
+                      DroppedSync{"PurgedFile", "purge", "DATA/K.~purge", "purged", "neither the old file nor the purged one"},
+                      DroppedSync{"Register", "regpurge", "IDENT.DB", "purged", "the purge was reported"},
+                      DroppedSync{"ProgramFolder", "regpurge", "", "purged", "the purge was reported"}),
+    [](const ::testing::TestParamInfo<DroppedSync>& info) { return std::string(info.param.name); });
 
 } // namespace
