@@ -52,7 +52,7 @@ Tsprcasu::Tsprcasu(AppContext& ctx, QWidget* owner) : QDialog(owner), ctx_(ctx)
     setWindowTitle(QStringLiteral("SPRAVA CASU"));
     setFixedSize(510, 300);
 
-    Label1 = label(this, "Label1", "Nastaveni casovych udaju pro rok :", 16, 14, 330);
+    Label1 = label(this, "Label1", "Nastaveni casovych udaju pro rok :", 16, 14, 270);
     DBText1 = label(this, "DBText1", "", 290, 14, 60);
     Label2 = label(this, "Label2", "Na pocitaci je cas :", 16, 48, 270);
     DBComboBox1 = new QComboBox(this);

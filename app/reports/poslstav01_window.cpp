@@ -1,5 +1,7 @@
 #include "reports/poslstav01_window.h"
 
+#include "core/grid_columns.h"
+
 #include "core/message_box.h"
 #include "platform/file_util.h"
 #include "platform/typed_file.h"
@@ -88,6 +90,8 @@ void Tposlstav01::showGrid()
     for (int r = 1; r < grid_.rowCount(); ++r)
         for (int c = 0; c < grid_.columnCount(); ++c)
             StringGrid1->setItem(r - 1, c, new QTableWidgetItem(grid_.cell(c, r)));
+    // The printout keeps the kind's widths; on the screen a longer text widens its column.
+    WidenColumnsToTexts(*StringGrid1);
 }
 
 void Tposlstav01::takeSelection()

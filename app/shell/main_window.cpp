@@ -169,7 +169,7 @@ constexpr ItemHandler kHandlers[] = {
 };
 
 // The design of the window (outer size 549 x 320).
-constexpr int kGridWidth = 360;
+constexpr int kGridWidth = kMainDesignedGridWidth;
 
 QLabel* pictureLabel(QWidget* parent, const char* name, const QPixmap& pm)
 {
@@ -213,7 +213,8 @@ THlavni::THlavni(AppContext& ctx, const QStringList& arguments) : ctx_(ctx)
     Label1 = textLabel(client, "Label1", QStringLiteral("Identifikaci : 0"), {kGridWidth + 10, 12});
     Label2 = textLabel(client, "Label2", QStringLiteral("Zaznamu : 0"), {kGridWidth + 10, 36});
     Label4 = textLabel(client, "Label4", QString(), {4, 205});
-    Label4->setMinimumWidth(520);
+    Label4->setWordWrap(true);
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label5 = textLabel(client, "Label5", QStringLiteral("Cekejte..."), {120, 90});
     Label5->hide();
     Label3 = textLabel(client, "Label3", QString(), {kGridWidth + 10, 70});
@@ -304,6 +305,9 @@ void THlavni::buildMenu()
         items_.value(QLatin1String(name))->setVisible(false);
     for (const char* name : kDisabledItems)
         items_.value(QLatin1String(name))->setEnabled(false);
+    // The version item comes before KONEC, as designed; the table lists it last only
+    // because its caption text lies outside the run of 254..307.
+    submenus_.value(QStringLiteral("OSTATNI1"))->insertAction(item(QStringLiteral("KONEC1")), item(QStringLiteral("VERZEPROGRAMU1")));
 }
 
 void THlavni::connectHandlers()
@@ -583,6 +587,7 @@ void THlavni::applyCalculatedColumns()
 {
     DBGrid1->setColumnHidden(GridStation, !stationShown_);
     DBGrid1->setColumnHidden(GridTrafo, !trafoShown_);
+    fitGridColumns();
 }
 
 void THlavni::SpeedButton1Click() { FindSerialInIndex(*indexStore_); }
@@ -674,6 +679,16 @@ void THlavni::createDataStore()
     store.gridModel().attachSelection(DBGrid1->selectionModel());
     applyCalculatedColumns();
     connect(&store.gridModel(), &QAbstractItemModel::modelReset, this, &THlavni::applyCalculatedColumns);
+    // "Napln" fills the calculated columns row by row.
+    connect(&store.gridModel(), &QAbstractItemModel::dataChanged, this, [this] {
+        if (fitQueued_)
+            return;
+        fitQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fitQueued_ = false;
+            fitGridColumns();
+        });
+    });
 
     AppServices& s = ctx_.services;
     s.isDataFileOpen = [this] { return dataFile_->IsOpen; };
@@ -698,7 +713,7 @@ void THlavni::setCountLabels(const QString& rows, const QString& total)
 void THlavni::setDataFileLabel(const QString& path)
 {
     Label4->setText(path);
-    Label4->adjustSize();
+    FormResize();
 }
 
 void THlavni::setGridShown(bool shown)
@@ -733,9 +748,14 @@ void THlavni::Timer1Timer()
 void THlavni::FormResize()
 {
     MainWindowLayout l;
-    const QSize outer = frameGeometry().size();
-    l.windowWidth = outer.width();
-    l.windowHeight = outer.height();
+    // The old outer size, from the inside of the window, so that the parts lie alike
+    // under any desktop's frame and menu bar (also before the window is first laid out).
+    int bar = menuBar()->heightForWidth(width());
+    if (bar < 0)
+        bar = menuBar()->sizeHint().height();
+    const QSize inside(width(), height() - bar);
+    l.windowWidth = inside.width() + kMainFrameWidth;
+    l.windowHeight = inside.height() + kMainFrameHeight;
     l.grid = DBGrid1->geometry();
     l.image1 = Image1->geometry();
     l.image2 = Image2->geometry();
@@ -743,7 +763,10 @@ void THlavni::FormResize()
     l.image4 = Image4->geometry();
     l.label1 = Label1->pos();
     l.label2 = Label2->pos();
-    l.label4 = Label4->pos();
+    l.label4 = Label4->geometry();
+    l.shownImage = !Image3->isHidden() ? 3 : !Image4->isHidden() ? 4 : 1;
+    l.image2Shown = !Image2->isHidden();
+    l.label4Height = [this](int width) { return Label4->heightForWidth(width); };
     FormResizeLayout(l);
     DBGrid1->setGeometry(l.grid);
     Image1->setGeometry(l.image1);
@@ -752,7 +775,16 @@ void THlavni::FormResize()
     Image4->setGeometry(l.image4);
     Label1->move(l.label1);
     Label2->move(l.label2);
-    Label4->move(l.label4);
+    Label4->setGeometry(l.label4);
+}
+
+void THlavni::fitGridColumns()
+{
+    // Every column as wide as its title and the widest of its texts in view, so that an
+    // identification of 20 characters shows whole.
+    for (int c = 0; c < DBGrid1->horizontalHeader()->count(); ++c)
+        if (!DBGrid1->isColumnHidden(c))
+            DBGrid1->resizeColumnToContents(c);
 }
 
 void THlavni::FormClose()

@@ -171,6 +171,8 @@ private:
     // The calculated columns Stanice and Trafo as the panel's buttons left them (a new
     // reading of the rows shows every column again).
     void applyCalculatedColumns();
+    void fitGridColumns();
+    bool fitQueued_ = false;
 
     // What the index store shows in the window.
     void setCountLabels(const QString& rows, const QString& total) override;

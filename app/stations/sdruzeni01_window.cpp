@@ -1,5 +1,7 @@
 #include "stations/sdruzeni01_window.h"
 
+#include "core/grid_columns.h"
+
 #include "stations/visual2_window.h"
 
 #include "core/app_context.h"
@@ -195,6 +197,7 @@ void Tsdruzeni01::showFound()
     for (int r = 0; r < int(found.size()); ++r)
         for (int c = 0; c < int(std::size(kFoundColumns)); ++c)
             DBGrid2->setItem(r, c, new QTableWidgetItem(rules_.stationValue(r, kFoundColumns[c].field)));
+    WidenColumnsToTexts(*DBGrid2);
     Label1->setText(QString::number(found.size()));
     if (!found.empty())
         DBGrid2->selectRow(0);

@@ -1,5 +1,7 @@
 #include "stations/technickaevid_window.h"
 
+#include "core/grid_columns.h"
+
 #include "core/app_context.h"
 #include "core/configuration.h"
 #include "core/message_box.h"
@@ -72,5 +74,6 @@ bool Ttechnickaevid::FormShow()
         for (int r = 0; r < t.rowCount(); ++r)
             DBGrid1->setItem(r, c, new QTableWidgetItem(t.value(r, c).text));
     }
+    WidenColumnsToTexts(*DBGrid1);
     return true;
 }

@@ -16,6 +16,8 @@
 #include "platform/clock.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenuBar>
 #include <QCloseEvent>
 #include <QPaintDevice>
 #include <QPainter>
@@ -50,6 +52,8 @@ Tvisual2::Tvisual2(AppContext& ctx, QWidget* owner, StationSources sources)
     QFont f(EvaluationFontFamily());
     f.setPixelSize(8);
     setFont(f);
+    // The form's small font is the page's; the menu is written as every other window's.
+    menuBar()->setFont(QApplication::font(menuBar()));
     connectMenu();
     move(42, 106);
     SetOuterSize(DesignedWidth, DesignedHeight);

@@ -51,9 +51,13 @@ Tspojsoub::Tspojsoub(dbfOXA& data, QString dataFolder, QWidget* owner)
     Label4 = label(this, "Label4", QStringLiteral("Aktualni soubor :"), {8, 78, 130, 18});
     Label5 = label(this, "Label5", QString(), {140, 78, 372, 18});
     Label10 = label(this, "Label10", QString(), {140, 98, 372, 18});
+    for (QLabel* l : {Label5, Label10})
+        l->setWordWrap(true);
     Label7 = label(this, "Label7", QStringLiteral("Pripojovany soubor :"), {8, 124, 130, 18});
     Label6 = label(this, "Label6", QString(), {140, 124, 372, 18});
     Label11 = label(this, "Label11", QString(), {140, 144, 372, 18});
+    for (QLabel* l : {Label6, Label11})
+        l->setWordWrap(true);
     Label8 = label(this, "Label8", QStringLiteral("Pripojeno zaznamu :"), {8, 172, 130, 18});
     Label9 = label(this, "Label9", QString(), {140, 172, 300, 18});
     BitBtn3 = new QPushButton(QStringLiteral("Najit soubor"), this);
@@ -85,6 +89,31 @@ void Tspojsoub::showLabels()
     showLabel(Label10, append_.Label10);
     showLabel(Label11, append_.Label11);
     BitBtn1->setEnabled(append_.AppendEnabled);
+    arrangeLines();
+}
+
+void Tspojsoub::arrangeLines()
+{
+    // The file lines as designed, each as high as its wrapped text (a long path takes
+    // more lines); the buttons and the window's bottom follow.
+    constexpr int kLine = 18, kGap = 2;
+    int y = 78;
+    const std::pair<QLabel*, int> rows[] = {{Label5, 0}, {Label10, kGap}, {Label6, 8}, {Label11, kGap}, {Label9, 10}};
+    for (const auto& [value, gapAbove] : rows) {
+        if (value != Label5)
+            y += gapAbove;
+        const int h = std::max(kLine, value->heightForWidth(value->width()));
+        value->setGeometry(value->x(), y, value->width(), h);
+        if (value == Label6)
+            Label7->move(Label7->x(), y);
+        else if (value == Label9)
+            Label8->move(Label8->x(), y);
+        y += h;
+    }
+    const int buttonsTop = std::max(220, y + 30);
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4})
+        b->move(b->x(), buttonsTop);
+    setFixedSize(520, buttonsTop + 40);
 }
 
 void Tspojsoub::BitBtn3Click()

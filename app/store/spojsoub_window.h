@@ -28,6 +28,7 @@ protected:
 
 private:
     void showLabels();
+    void arrangeLines();
 
     DataFileAppend append_;
     QString dataFolder_;

@@ -97,12 +97,14 @@ Tuvod001::~Tuvod001() { ops_.setView(nullptr); }
 void Tuvod001::setTargetText(const QString& text)
 {
     Label7->setText(text);
+    arrangeLines();
     Label7->repaint();
 }
 
 void Tuvod001::setStatusText(const QString& text)
 {
     Label8->setText(text);
+    arrangeLines();
     Label8->repaint();
 }
 
@@ -174,6 +176,32 @@ void Tuvod001::FormShow()
         break;
     default: break;
     }
+    arrangeLines();
+}
+
+void Tuvod001::arrangeLines()
+{
+    // The lines as designed (value column 334 wide, the status line 458), each as high as
+    // its wrapped text; the window grows below the designed 234 when they need more.
+    constexpr int kCaptionHeight = 18, kGap = 4;
+    int y = 52;
+    const std::pair<QLabel*, QLabel*> rows[] = {{Label2, Label3}, {Label4, Label5}, {Label6, Label7}};
+    for (const auto& [caption, value] : rows) {
+        if (caption->isHidden() && value->isHidden())
+            continue;
+        const int h = std::max(value == Label7 ? 36 : kCaptionHeight, value->heightForWidth(value->width()));
+        caption->move(caption->x(), y);
+        value->setGeometry(value->x(), y, value->width(), h);
+        y += h + kGap;
+    }
+    int panelTop = 189;
+    if (!Label8->isHidden()) {
+        const int h = std::max(50, Label8->heightForWidth(Label8->width()));
+        Label8->setGeometry(Label8->x(), y, Label8->width(), h);
+        panelTop = std::max(panelTop, y + h + 3);
+    }
+    Panel1->move(0, panelTop);
+    setFixedSize(478, panelTop + Panel1->height());
 }
 
 void Tuvod001::BitBtn3Click()
@@ -184,6 +212,7 @@ void Tuvod001::BitBtn3Click()
         Label5->setText(store_.DataFolder);
     }
     ops_.ChooseExchangeFile();
+    arrangeLines();
 }
 
 void Tuvod001::BitBtn1Click()

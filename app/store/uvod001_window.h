@@ -65,6 +65,8 @@ protected:
 private:
     void setTargetText(const QString& text) override;
     void setStatusText(const QString& text) override;
+    // Puts the lines below each other, each as high as its text, and the buttons below them.
+    void arrangeLines();
 
     IndexStore& store_;
     DataFileOperations ops_;

@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "shell/main_layout.h"
 
 #include "core/app_context.h"
 #include "core/calendar.h"
@@ -238,14 +239,30 @@ TEST_F(MainWindowTest, ReloadAppliesTheOtherLanguage)
 TEST_F(MainWindowTest, ResizeMovesTheParts)
 {
     auto w = create();
+    w->show();
     w->resize(700, 500);
+    QApplication::processEvents();
     w->FormResize();
-    const int outerHeight = w->frameGeometry().height();
+    // The old outer size: the inside below the menu bar and the old frame around it.
+    const QSize inside = w->centralWidget()->size();
+    const int outerHeight = inside.height() + kMainFrameHeight, outerWidth = inside.width() + kMainFrameWidth;
     EXPECT_EQ(w->DBGrid1->height(), outerHeight - w->Image1->height() - 5);
-    EXPECT_EQ(w->Image1->x(), w->frameGeometry().width() - w->Image1->width() - 10);
+    EXPECT_EQ(w->DBGrid1->width(), kMainDesignedGridWidth + outerWidth - kMainDesignedWidth);
+    EXPECT_EQ(w->Image1->x(), outerWidth - w->Image1->width() - 10);
     EXPECT_EQ(w->Label1->x(), w->DBGrid1->width() + 10);
     EXPECT_EQ(w->Label4->y(), w->DBGrid1->y() + w->DBGrid1->height() + 5);
-    EXPECT_EQ(w->Image2->y(), w->Image1->y() + 70);
+    EXPECT_EQ(w->Image2->x(), w->Image1->x() - 32);
+    EXPECT_LE(w->Image2->geometry().bottom(), inside.height() - 2) << "the marker stays inside the window";
+}
+
+TEST_F(MainWindowTest, OstatniEndsWithTheVersionThenKonec)
+{
+    auto w = create();
+    const QList<QAction*> items = w->submenu("OSTATNI1")->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items[items.size() - 2]->objectName(), "VERZEPROGRAMU1");
+    EXPECT_EQ(items.back()->objectName(), "KONEC1");
+    EXPECT_EQ(items.back()->text(), "T307");
 }
 
 TEST_F(MainWindowTest, VersionBox)
