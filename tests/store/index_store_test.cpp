@@ -107,6 +107,24 @@ protected:
         EXPECT_EQ(store.IndexTotal, n);
     }
 
+    // Opens the data file with its link file as linkBytes, damages the files, and opens
+    // it again with the gauge cleared (a rebuild fills it).
+    ::testing::AssertionResult reopenDamaged(const QString& name, const QByteArray& linkBytes, const std::function<void()>& damage)
+    {
+        if (!open(name))
+            return ::testing::AssertionFailure() << "first opening";
+        testsupport::writeFile(links.Path, linkBytes);
+        if (!open(name))
+            return ::testing::AssertionFailure() << "opening with the link file restored";
+        damage();
+        store.indexTable().close();
+        links.Close();
+        gauge.clear();
+        if (!open(name))
+            return ::testing::AssertionFailure() << "opening after the damage";
+        return ::testing::AssertionSuccess();
+    }
+
     // The record in CurrentRecord, stored with the chronology question.
     bool storeNew(const Rec& r, std::uint16_t tag = 500)
     {
@@ -340,14 +358,7 @@ TEST_F(StoreTest, OpeningRebuildsOnlyWhenTheCountsDisagree)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(open(QStringLiteral("A.DB1")));
-        testsupport::writeFile(links.Path, linkBytes);
-        ASSERT_TRUE(open(QStringLiteral("A.DB1")));
-        c.damage();
-        store.indexTable().close();
-        links.Close();
-        gauge.clear();
-        ASSERT_TRUE(open(QStringLiteral("A.DB1")));
+        ASSERT_TRUE(reopenDamaged(QStringLiteral("A.DB1"), linkBytes, c.damage));
         EXPECT_EQ(!gauge.empty(), c.rebuilds);
         expectConsistent(c.rebuilds);
         links.Read(3);
@@ -435,14 +446,7 @@ TEST_F(StoreTest, OpeningRebuildsChainsThatTheCountsDoNotShowBroken)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(open(QStringLiteral("C.DB1")));
-        testsupport::writeFile(links.Path, linkBytes);
-        ASSERT_TRUE(open(QStringLiteral("C.DB1")));
-        c.damage();
-        store.indexTable().close();
-        links.Close();
-        gauge.clear();
-        ASSERT_TRUE(open(QStringLiteral("C.DB1")));
+        ASSERT_TRUE(reopenDamaged(QStringLiteral("C.DB1"), linkBytes, c.damage));
         EXPECT_EQ(!gauge.empty(), c.rebuilds);
         expectConsistent();
         EXPECT_EQ(storetest::readLinks(links.Path), good);
