@@ -30,6 +30,7 @@ TEST(StoreCrash, AKilledStoreIsRepairedAtTheNextOpening)
     const Case cases[] = {
         {"links-written", false, true},
         {"record-written", true, true},
+        {"chain-linked", true, true},
         {"none", true, false},
     };
     for (const Case& c : cases) {
