@@ -160,6 +160,7 @@ struct RetryCase {
     int spoiledStep;
     std::vector<int> stored; // the places stored, from 0
     int unread;
+    friend void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.what; }
 };
 class ReaderRetryTest : public ReaderTest, public ::testing::WithParamInterface<RetryCase> {};
 
