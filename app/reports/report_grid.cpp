@@ -211,6 +211,14 @@ void DrawGridPage(QPainter& p, const ReportGrid& grid, const GridPrintLayout& l,
     text(pageWidth - p.fontMetrics().horizontalAdvance(label) - 10, l.lh, label);
 }
 
+QFont PrinterFontOf(const QFont& windowFont)
+{
+    QFont f = windowFont;
+    if (windowFont.pixelSize() > 0)
+        f.setPointSizeF(windowFont.pixelSize() * 72.0 / 96.0);
+    return f;
+}
+
 bool PrintGrid(const QFont& font, const ReportGrid& grid, const QString& title1, const QString& title2, int leftMargin,
                int topMargin, platform::PagePrinter* document, QString* error)
 {
@@ -222,7 +230,11 @@ bool PrintGrid(const QFont& font, const ReportGrid& grid, const QString& title1,
         return false;
     }
     QPainter& p = printer.painter();
-    p.setFont(font);
+    p.setFont(PrinterFontOf(font));
+    // Frames one screen pixel wide, as the grid has them on the screen.
+    QPen frame = p.pen();
+    frame.setWidth(std::max(1, (printer.resolution() + 48) / 96));
+    p.setPen(frame);
     const QFontMetrics m = p.fontMetrics();
     const int cw = m.horizontalAdvance(QLatin1Char('B'));
     const int th = m.height();

@@ -54,7 +54,12 @@ QString GridCopyText(const ReportGrid& grid, const std::function<void(const QStr
 // Copies the grid to the desktop's clipboard.
 void CopyGridToClipboard(const ReportGrid& grid);
 
-// Prints the grid on the page printer in font: the two title lines, the header rows on
+// The window's font as the printer takes it: a size in pixels is a size on a screen of 96
+// pixels per inch, so the printout has the screen's proportions at any printer resolution
+// (a printer pixel is a printer dot); a size in points stays.
+QFont PrinterFontOf(const QFont& windowFont);
+
+// Prints the grid on the page printer in font (through PrinterFontOf): the two title lines, the header rows on
 // every page, the rows that fit, column groups across pages, page labels "group/page".
 // With a document the caller has begun that printer and ends it itself; without one the
 // routine prints a job of its own. False with *error when the printer could not print.

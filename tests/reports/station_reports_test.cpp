@@ -16,6 +16,7 @@
 #include "store/link_file.h"
 #include "support/numbered_texts.h"
 #include "support/packed_time.h"
+#include "support/pdf_text.h"
 #include "support/test_support.h"
 
 #include <QComboBox>
@@ -496,14 +497,13 @@ QStringList pdfPages(const QString& pdf)
     return pages;
 }
 
-TEST(ReportGridFiles, APrintedDailyDiagramGridGoesDownAndAcrossWithItsHeaderOnEveryPage)
+// A daily-diagram report's grid (kind 8: more columns than a page is wide) of rows rows,
+// the header in row 0.
+ReportGrid dailyDiagramGrid(int rows)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     ReportGrid g;
     const ReportKindLayout layout = ReportLayout(8);
     g.setColumnCount(int(layout.widths.size()));
-    const int rows = 150;
     g.setRowCount(rows);
     for (int c = 0; c < g.columnCount(); ++c)
         g.setCell(c, 0, layout.header[c]);
@@ -512,6 +512,14 @@ TEST(ReportGridFiles, APrintedDailyDiagramGridGoesDownAndAcrossWithItsHeaderOnEv
         for (int c = 1; c < g.columnCount(); ++c)
             g.setCell(c, r, QStringLiteral("  12.5"));
     }
+    return g;
+}
+
+TEST(ReportGridFiles, APrintedDailyDiagramGridGoesDownAndAcrossWithItsHeaderOnEveryPage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const ReportGrid g = dailyDiagramGrid(150);
     TempFolder tmp;
     const QString pdf = tmp.file(QStringLiteral("diagrams.pdf"));
     platform::setPrintToPdf(pdf);
@@ -549,6 +557,52 @@ TEST(ReportGridFiles, APrintedDailyDiagramGridGoesDownAndAcrossWithItsHeaderOnEv
     EXPECT_FALSE(pages[secondGroup].contains(QStringLiteral("0001 T1 ST"))) << "no fixed column";
     EXPECT_TRUE(pages.last().contains(QStringLiteral("ISx25")));
     EXPECT_TRUE(pages[secondGroup - 1].contains(QStringLiteral("0149 T1 ST")));
+}
+
+// The report window's font is 13 pixels; on a printer of 1200 dots per inch 13 dots are
+// less than a point: the printout keeps the screen's proportions instead.
+TEST(ReportGridFiles, TheWindowsPixelFontPrintsAtTheScreensSizeAcrossPages)
+{
+    if (!testsupport::canReadPdf())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QFont pixels(QStringLiteral("Liberation Sans"));
+    pixels.setPixelSize(13);
+    pixels.setBold(true);
+    EXPECT_DOUBLE_EQ(PrinterFontOf(pixels).pointSizeF(), 9.75);
+    EXPECT_TRUE(PrinterFontOf(pixels).bold());
+    EXPECT_EQ(PrinterFontOf(QFont(QStringLiteral("Liberation Sans"), 10)).pointSize(), 10) << "points stay";
+
+    const ReportGrid g = dailyDiagramGrid(80);
+    TempFolder tmp;
+    const QString pdf = tmp.file(QStringLiteral("pixels.pdf"));
+    platform::setPrintToPdf(pdf);
+    QString error;
+    const bool printed = PrintGrid(pixels, g, QStringLiteral("Přehled okamžitých hodnot"), QString(), 1, 1, nullptr, &error);
+    platform::setPrintToPdf(QString());
+    ASSERT_TRUE(printed) << error.toStdString();
+    const std::vector<testsupport::PdfPage> pages = testsupport::readPdf(pdf);
+    ASSERT_GE(pages.size(), 4u) << "two pages down in at least two column groups";
+    QStringList labels;
+    for (const testsupport::PdfPage& page : pages) {
+        // 9.75 points of Liberation Sans make boxes about 10.9 points high.
+        for (const testsupport::PdfWord& w : page.words)
+            ASSERT_NEAR(w.height(), 10.9, 0.5) << w.text.toStdString();
+        EXPECT_EQ(page.words.front().text, QStringLiteral("Přehled"));
+        // The label "group/page" at the page's right edge, on the title's line.
+        const auto label = std::find_if(page.words.begin(), page.words.end(), [](const testsupport::PdfWord& w) {
+            return QRegularExpression(QStringLiteral("^\\d+/\\d+$")).match(w.text).hasMatch();
+        });
+        ASSERT_NE(label, page.words.end());
+        EXPECT_GT(label->xMin, page.width * 0.9);
+        EXPECT_NEAR(label->yMin, page.words.front().yMin, 0.5);
+        labels << label->text;
+        EXPECT_TRUE(page.text().contains(QRegularExpression(QStringLiteral("\\b(Ip|Ix|In|ISx)\\d+\\b"))))
+            << "the header row of the page's columns";
+    }
+    EXPECT_EQ(labels.mid(0, 2), (QStringList{QStringLiteral("1/1"), QStringLiteral("1/2")}));
+    EXPECT_TRUE(labels.contains(QStringLiteral("2/1")));
+    EXPECT_TRUE(testsupport::pdfReadabilityFaults(pages).isEmpty())
+        << testsupport::pdfReadabilityFaults(pages).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ReportTest, TheWindowSavesVytextAndAFailedSaveKeepsTheOldFile)
