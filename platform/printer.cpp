@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 
 namespace platform {
 
@@ -87,6 +88,60 @@ bool openPrinter(QPainter& painter, const QString& documentName, const QMarginsF
 }
 } // namespace
 
+std::vector<TextLine> WrapTextLine(const TextLine& runs, int columns)
+{
+    QString text;
+    std::vector<bool> bold;
+    for (const TextRun& r : runs) {
+        text += r.text;
+        bold.insert(bold.end(), std::size_t(r.text.size()), r.bold);
+    }
+    int end = int(text.size());
+    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+    columns = std::max(columns, 1);
+    if (end <= columns)
+        return {runs};
+
+    // The characters [from, to) as runs of one style each.
+    auto piece = [&](int from, int to, int indent) {
+        TextLine line;
+        if (indent > 0)
+            line.push_back(TextRun{QString(indent, QLatin1Char(' ')), bold[std::size_t(from)]});
+        for (int i = from; i < to; ++i) {
+            if (line.empty() || line.back().bold != bold[std::size_t(i)])
+                line.push_back(TextRun{QString(), bool(bold[std::size_t(i)])});
+            line.back().text += text[i];
+        }
+        return line;
+    };
+    int leading = 0;
+    while (leading < end && text[leading] == QLatin1Char(' '))
+        ++leading;
+    const int indent = std::min(leading + 4, columns / 2);
+    std::vector<TextLine> lines;
+    int from = 0;
+    while (from < end) {
+        const int shift = lines.empty() ? 0 : indent;
+        const int room = std::max(1, columns - shift);
+        int to = std::min(end, from + room);
+        if (to < end && text[to] != QLatin1Char(' ')) {
+            // Not inside the blanks the line starts with.
+            const int lowest = lines.empty() ? leading : from;
+            int blank = to - 1;
+            while (blank > lowest && text[blank] != QLatin1Char(' '))
+                --blank;
+            if (blank > lowest && blank - from + 1 > room / 3)
+                to = blank + 1;
+        }
+        lines.push_back(piece(from, to, shift));
+        from = to;
+        while (from < end && text[from] == QLatin1Char(' '))
+            ++from;
+    }
+    return lines;
+}
+
 void setPrintedLineObserver(PrintedLineObserver o) { observer() = std::move(o); }
 void setPrintedRunsObserver(PrintedRunsObserver o) { runsObserver() = std::move(o); }
 
@@ -99,6 +154,7 @@ struct TextPrinter::State {
     qreal advance = 0;   // the width of one column
     int y = 0;
     int pageBottom = 0;
+    int columns = 1;     // the columns a line of the page holds
     bool open = false;
     bool failed = false;
 };
@@ -133,6 +189,7 @@ bool TextPrinter::begin()
     s_->lineHeight = QFontMetrics(s_->normal, &printer).lineSpacing();
     s_->ascent = QFontMetrics(s_->normal, &printer).ascent();
     s_->pageBottom = s_->painter.viewport().height();
+    s_->columns = std::max(1, int(s_->painter.viewport().width() / s_->advance));
     s_->y = 0;
     s_->failed = false;
     return true;
@@ -171,22 +228,24 @@ bool TextPrinter::drawRuns(const TextLine& runs)
     if (!s_->open || s_->failed)
         return false;
     QPrinter& printer = sharedPrinter();
-    if (s_->y + s_->lineHeight > s_->pageBottom) {
-        if (!printer.newPage()) {
-            s_->failed = true;
-            error_ = printerTexts().newPageRefused;
-            logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
-            return false;
+    for (const TextLine& line : WrapTextLine(runs, s_->columns)) {
+        if (s_->y + s_->lineHeight > s_->pageBottom) {
+            if (!printer.newPage()) {
+                s_->failed = true;
+                error_ = printerTexts().newPageRefused;
+                logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
+                return false;
+            }
+            s_->y = 0;
         }
-        s_->y = 0;
+        int column = 0;
+        for (const TextRun& r : line) {
+            s_->painter.setFont(r.bold ? s_->bold : s_->normal);
+            s_->painter.drawText(QPointF(column * s_->advance, s_->y + s_->ascent), r.text);
+            column += int(r.text.size());
+        }
+        s_->y += s_->lineHeight;
     }
-    int column = 0;
-    for (const TextRun& r : runs) {
-        s_->painter.setFont(r.bold ? s_->bold : s_->normal);
-        s_->painter.drawText(QPointF(column * s_->advance, s_->y + s_->ascent), r.text);
-        column += int(r.text.size());
-    }
-    s_->y += s_->lineHeight;
     return true;
 }
 

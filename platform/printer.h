@@ -35,6 +35,15 @@ struct TextRun {
 };
 using TextLine = std::vector<TextRun>;
 
+// A line of runs as the page prints it when the page holds only `columns` columns: the
+// blanks at its end dropped, then cut into pieces of at most `columns` columns, each piece
+// after the first on a line of its own, indented by the line's leading blanks and 4 more
+// (at most half the columns). A piece ends after its last blank past the line's leading
+// blanks when that leaves it more than a third of its room, else at its room; the blanks
+// a piece starts with are dropped. A line that fits is the only piece (an empty line
+// too). Each character keeps its style.
+std::vector<TextLine> WrapTextLine(const TextLine& runs, int columns);
+
 // Tests see every line printed: its text and whether it was bold (a line of runs: their
 // texts joined, bold when every run is).
 using PrintedLineObserver = std::function<void(const QString& text, bool bold)>;
@@ -55,7 +64,8 @@ public:
     bool begin();
     // One line; an empty text is an empty line.
     void writeLine(const QString& text, bool bold = false);
-    // One line of runs. False (and errorText()) when the printer refused a new page; the
+    // One line of runs; a line longer than the page is wide goes on over more lines
+    // (WrapTextLine). False (and errorText()) when the printer refused a new page; the
     // lines after it are not printed.
     bool writeRuns(const TextLine& runs);
     // Ends the document; false when the pages could not be finished.
