@@ -80,6 +80,59 @@ double ReferenceCurrentFromText(const QString& text)
 
 int PrintScale(int pw, int ph) { return std::max(1, std::min(pw / PrintLayoutWidth, ph / PrintLayoutWidth)); }
 
+namespace {
+// The pieces of text that fit `room` in turn: each the longest that fits and ends after a
+// '/' or a blank, else the longest that fits (one character at least).
+QStringList brokenToWidth(const QString& text, int room, const std::function<int(const QString&)>& width)
+{
+    QStringList pieces;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        if (width(rest) <= room) {
+            pieces << rest;
+            break;
+        }
+        int fits = 1;
+        while (fits < rest.size() && width(rest.left(fits + 1)) <= room)
+            ++fits;
+        int cut = fits;
+        while (cut > 1 && rest[cut - 1] != QLatin1Char('/') && rest[cut - 1] != QLatin1Char(' '))
+            --cut;
+        if (cut <= 1)
+            cut = fits;
+        pieces << rest.left(cut);
+        rest = rest.mid(cut);
+    }
+    if (pieces.isEmpty())
+        pieces << QString();
+    return pieces;
+}
+} // namespace
+
+FooterLayout LayoutPrintFooter(const QStringList& footer, int x, int y, int pitch, int pageWidth, int pageHeight,
+                               int fontPixels, const std::function<int(int, const QString&)>& textWidth,
+                               const std::function<int(int)>& lineHeight)
+{
+    const int room = std::max(1, pageWidth - 2 * x);
+    FooterLayout l;
+    for (int px = std::max(1, fontPixels);; px = std::min(px - 1, px * 9 / 10)) {
+        l.fontPixels = std::max(1, px);
+        l.lines.clear();
+        const int height = lineHeight(l.fontPixels);
+        const int step = std::max(pitch, height);
+        int top = y;
+        for (const QString& line : footer) {
+            for (const QString& piece :
+                 brokenToWidth(line, room, [&](const QString& t) { return textWidth(l.fontPixels, t); })) {
+                l.lines.push_back({piece, x, top});
+                top += step;
+            }
+        }
+        if (l.fontPixels == 1 || l.lines.empty() || l.lines.back().y + height <= pageHeight)
+            return l;
+    }
+}
+
 PrintedPage PrintEvaluationPage(QPainter& painter, int pw, int ph, const EvaluationView& view, const EvaluationTexts& texts,
                                 const QString footer[3], const EvaluationLook& look, int footerPixels)
 {
@@ -98,14 +151,25 @@ PrintedPage PrintEvaluationPage(QPainter& painter, int pw, int ph, const Evaluat
 
     // The footer in device pixels, black on the white page.
     QFont font(EvaluationFontFamily());
-    font.setPixelSize(footerPixels > 0 ? footerPixels : FooterFontPixels(q));
+    std::optional<QFontMetrics> measured;
+    auto metrics = [&painter, &font, &measured](int px) -> const QFontMetrics& {
+        if (!measured || font.pixelSize() != px) {
+            font.setPixelSize(px);
+            measured.emplace(font, painter.device());
+        }
+        return *measured;
+    };
+    const BoxRectArray b = ComputeEvaluationLayout(0, 0, true, 0).box;
+    const FooterLayout l = LayoutPrintFooter(
+        {footer[0], footer[1], footer[2]}, b[1].left * q, (b[5].bottom + 15) * q, 20 * q, pw, ph,
+        footerPixels > 0 ? footerPixels : FooterFontPixels(q),
+        [&metrics](int px, const QString& t) { return metrics(px).horizontalAdvance(t); },
+        [&metrics](int px) { return metrics(px).height(); });
+    font.setPixelSize(l.fontPixels);
     painter.setFont(font);
     painter.setPen(QColor(Qt::black));
     const QFontMetrics fm = painter.fontMetrics();
-    const BoxRectArray b = ComputeEvaluationLayout(0, 0, true, 0).box;
-    const int x = b[1].left * q;
-    const int y = (b[5].bottom + 15) * q;
-    for (int i = 0; i < 3; ++i)
-        painter.drawText(QPoint(x, y + 20 * q * i + fm.ascent()), footer[i]);
+    for (const FooterLine& line : l.lines)
+        painter.drawText(QPoint(line.x, line.y + fm.ascent()), line.text);
     return page;
 }

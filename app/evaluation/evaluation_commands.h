@@ -4,8 +4,11 @@
 #include "evaluation/evaluation_paint.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class dbfOXA;
@@ -50,9 +53,29 @@ int PrintScale(int pageWidth, int pageHeight);
 inline int FooterFontSize(int q) { return 8 * q; }
 inline int FooterFontPixels(int q) { return 11 * q; }
 
+// Where the footer's lines go on the page: lines `pitch` apart from (x, y) in the font of
+// `fontPixels`, each line within the page's width less the left margin x. A line too wide
+// goes on over more lines at x, broken after a '/' or a blank where it can be (a path
+// keeps its file name), else where it must; the lines after it move down. When the font's
+// own line height is more than the pitch, the lines are that far apart, so they never
+// overprint; when the lines do not fit above the page's bottom, the font shrinks (by a
+// tenth at a time) until they do. Measures in device pixels: textWidth(pixels, text) and
+// lineHeight(pixels).
+struct FooterLine {
+    QString text;
+    int x = 0, y = 0; // the top-left of the line's cell
+};
+struct FooterLayout {
+    int fontPixels = 1;
+    std::vector<FooterLine> lines;
+};
+FooterLayout LayoutPrintFooter(const QStringList& footer, int x, int y, int pitch, int pageWidth, int pageHeight,
+                               int fontPixels, const std::function<int(int, const QString&)>& textWidth,
+                               const std::function<int(int)>& lineHeight);
+
 // One printed page on painter (a page of pw × ph device pixels): the page in the printer
 // layout, scaled by q, then the three footer lines at x = 60 q, y = 654 q, 674 q, 694 q in
-// device pixels. view.PrintingFlag must be 1. Returns q; painter gets its transform back.
+// device pixels (LayoutPrintFooter: a line too wide or too high for the page moves). view.PrintingFlag must be 1. Returns q; painter gets its transform back.
 // footerPixels: the footer font's pixel height (0: FooterFontPixels(q)).
 struct PrintedPage {
     int q = 1;

@@ -2,6 +2,7 @@
 #include "evaluation/evaluation_commands.h"
 #include "evaluation/evaluation_paint.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,6 +117,67 @@ TEST(EvaluationScales, DailyScalesOfTheExamples)
     const ScaleSteps big = ComputeScaleSteps(38.0 / 9.0e12, DailyStartStep(9000000000000LL), 63);
     EXPECT_GT(big.step, 0);
     EXPECT_LE(big.labels.size(), 5u);
+}
+
+// The footer on a page of 1200 dots per inch (q = 14): x = 840, y = 9156, lines 280 apart.
+// Text metrics of a fixed face: a character half the font's pixels wide, a line 1.2 times
+// its pixels high.
+TEST(EvaluationPrint, FooterLinesNeverOverprintAndStayOnThePage)
+{
+    const auto width = [](int px, const QString& t) { return int(t.size()) * px / 2; };
+    const auto height = [](int px) { return px * 6 / 5; };
+    const QString path = QStringLiteral("Soubor dat :/home/technik/Mereni 2026/Rozvodna jih/vyvody 22 kV/HODONIN.DB1");
+    const QStringList footer = {QString(), path, QStringLiteral("Datum tisku : 04.01.2027")};
+    struct Case {
+        const char* name;
+        int pageHeight, fontPixels;
+        std::vector<int> tops; // of every printed line
+        int expectedPixels;
+    };
+    const Case cases[] = {
+        // The record window's 11 q: the Part's three lines, the path whole on its line.
+        {"fits as designed", 14031, 154, {9156, 9436, 9716}, 154},
+        // The station window's size 30 (500 dots): 600 high lines 600 apart, the path on
+        // three lines, the date below them.
+        {"a font taller than the pitch", 14031, 500, {9156, 9756, 10356, 10956, 11556}, 500},
+        // A landscape page: the font shrinks until the lines end above the page's bottom.
+        {"too low for the page", 9921, 500, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FooterLayout l = LayoutPrintFooter(footer, 840, 9156, 280, 9921, c.pageHeight, c.fontPixels, width, height);
+        std::vector<int> tops;
+        QString printed;
+        for (const FooterLine& line : l.lines) {
+            tops.push_back(line.y);
+            EXPECT_EQ(line.x, 840);
+            EXPECT_LE(line.x + width(l.fontPixels, line.text), 9921 - 840) << line.text.toStdString();
+            if (line.text.contains(QLatin1Char('/')) || line.text.contains(QLatin1Char(' ')))
+                printed += line.text;
+        }
+        if (!c.tops.empty()) {
+            EXPECT_EQ(tops, c.tops);
+        }
+        if (c.expectedPixels) {
+            EXPECT_EQ(l.fontPixels, c.expectedPixels);
+        }
+        EXPECT_LE(l.lines.back().y + height(l.fontPixels), c.pageHeight);
+        for (std::size_t i = 1; i < l.lines.size(); ++i)
+            EXPECT_GE(l.lines[i].y - l.lines[i - 1].y, std::max(280, height(l.fontPixels))) << "no overprint";
+        EXPECT_TRUE(printed.contains(path)) << printed.toStdString();
+        // Pieces of the path end after a '/' or a blank: the file name stays whole.
+        EXPECT_TRUE(std::any_of(l.lines.begin(), l.lines.end(),
+                                [](const FooterLine& line) { return line.text.endsWith(QStringLiteral("HODONIN.DB1")); }));
+    }
+    const FooterLayout shrunk = LayoutPrintFooter(footer, 840, 9156, 280, 9921, 9921, 500, width, height);
+    EXPECT_LT(shrunk.fontPixels, 500);
+    EXPECT_GT(shrunk.fontPixels, 100) << "shrinks only as far as it must";
+
+    // A word wider than the page is cut where it must be.
+    const FooterLayout cut = LayoutPrintFooter({QString(40, QLatin1Char('x'))}, 10, 0, 10, 100, 1000, 10, width, height);
+    ASSERT_EQ(cut.lines.size(), 3u);
+    EXPECT_EQ(cut.lines[0].text.size(), 16);
+    EXPECT_EQ(cut.lines[2].text.size(), 8);
 }
 
 TEST(EvaluationPrint, ScaleOfThePage)
