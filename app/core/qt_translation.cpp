@@ -9,7 +9,21 @@
 
 namespace {
 std::unique_ptr<QTranslator> installed;
+int installedLanguage = 0;
+} // namespace
+
+QLocale DateLocaleFor(const QLocale& system, int language)
+{
+    if (system.language() != QLocale::C)
+        return system;
+    switch (language) {
+    case 1: return QLocale(QLocale::English, QLocale::UnitedKingdom);
+    case 2: return QLocale(QLocale::Croatian, QLocale::Croatia);
+    default: return QLocale(QLocale::Czech, QLocale::CzechRepublic);
+    }
 }
+
+QLocale UserDateLocale() { return DateLocaleFor(QLocale(), installedLanguage); }
 
 bool InstallQtTranslation(int language, const QString& programFolder)
 {
@@ -17,6 +31,7 @@ bool InstallQtTranslation(int language, const QString& programFolder)
         QCoreApplication::removeTranslator(installed.get());
         installed.reset();
     }
+    installedLanguage = language;
     const char* name = language == 0 ? "qtbase_cs" : language == 2 ? "qtbase_hr" : nullptr;
     if (!name)
         return true;

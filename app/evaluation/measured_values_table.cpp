@@ -3,6 +3,7 @@
 #include "core/calendar.h"
 #include "core/language_texts.h"
 #include "core/number_text.h"
+#include "core/qt_translation.h"
 #include "platform/clock.h"
 
 #include <QLocale>
@@ -27,7 +28,7 @@ QString phaseText(std::uint32_t raw, const CurrentScale& k, int width, const cha
 
 } // namespace
 
-QString TodayShortDate() { return QLocale().toString(platform::appClock().now().date(), QLocale::ShortFormat); }
+QString TodayShortDate() { return UserDateLocale().toString(platform::appClock().now().date(), QLocale::ShortFormat); }
 
 // ------------------------------------------------------------------ printed lines
 

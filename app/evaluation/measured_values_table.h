@@ -27,7 +27,7 @@ struct MeasuredValuesSettings {
     QString today;                          // today in the short date format
 };
 
-// Today's date from the program's clock in the locale's short date format.
+// Today's date from the program's clock in the short date format of UserDateLocale().
 QString TodayShortDate();
 
 // A printed line: its runs in order, each bold or normal (none: an empty line).

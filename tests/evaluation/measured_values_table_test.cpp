@@ -1,6 +1,7 @@
 #include "evaluation/measured_values_table.h"
 
 #include "core/number_text.h"
+#include "core/qt_translation.h"
 #include "platform/clock.h"
 #include "support/numbered_texts.h"
 #include "support/packed_time.h"
@@ -136,6 +137,11 @@ TEST_F(MeasuredValuesTableTest, TodayFromTheProgramClockInTheShortFormat)
     EXPECT_EQ(TodayShortDate(), QLocale(QLocale::Czech, QLocale::CzechRepublic).toString(QDate(2027, 1, 3), QLocale::ShortFormat));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(TodayShortDate(), QStringLiteral("1/3/27"));
+    // No locale set (C or POSIX): the date in the loaded language's, never "3 Jan 2027".
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(TodayShortDate(), UserDateLocale().toString(QDate(2027, 1, 3), QLocale::ShortFormat));
+    EXPECT_NE(UserDateLocale().language(), QLocale::C);
+    EXPECT_FALSE(TodayShortDate().contains(QStringLiteral("Jan")));
     QLocale::setDefault(before);
 }
 

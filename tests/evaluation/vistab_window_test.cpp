@@ -8,6 +8,7 @@
 
 #include "core/app_context.h"
 #include "core/language_texts.h"
+#include "core/qt_translation.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/printer.h"
@@ -165,7 +166,8 @@ TEST_F(VistabWindowTest, TabulkaShowsTheRecordAndSteppingRefillsIt)
     EXPECT_EQ(t.ListBox1->item(0)->text(), T(1286) + QStringLiteral(" Vyvod 2"));
     EXPECT_EQ(t.ListBox1->item(2)->text(), T(1288) + QStringLiteral(" 300 [A]"));
     EXPECT_EQ(t.ListBox1->item(6)->text(), T(1292) + QLatin1Char(' ') + data.Path);
-    EXPECT_EQ(t.ListBox1->item(7)->text(), T(1293) + QLatin1Char(' ') + QLocale().toString(QDate(2027, 1, 3), QLocale::ShortFormat));
+    EXPECT_EQ(t.ListBox1->item(7)->text(),
+              T(1293) + QLatin1Char(' ') + UserDateLocale().toString(QDate(2027, 1, 3), QLocale::ShortFormat));
     // The controls show what the content holds.
     const MeasuredValuesTable& c = t.Content();
     for (int r = 0; r < 5; ++r)
