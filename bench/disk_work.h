@@ -54,7 +54,7 @@ inline double blockRead(const QString& path)
         sum += buf[0];
     ::close(in);
     static volatile std::int64_t keep;
-    keep = sum;
+    keep = keep + sum;
     return elapsedMs(t);
 }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 
 using storetest::packed;
@@ -296,6 +297,88 @@ TEST_F(StoreTest, RebuildWritesWhatEnteringRecordByRecordWrites)
     EXPECT_TRUE(std::is_sorted(rowIds.begin(), rowIds.end()));
     EXPECT_EQ(store.IndexTotal, n);
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// Storing in batches writes the files that storing the same records one by one writes,
+// and asks the same chronology questions with the same texts.
+TEST_F(StoreTest, BatchesWriteWhatStoringOneByOneWrites)
+{
+    const std::vector<Rec> before = {{QStringLiteral("OLD"), 1, packed(2002, 1, 1)},
+                                     {QStringLiteral("EARLY"), 2, packed(2002, 1, 5)},
+                                     {QStringLiteral("OLD"), 1, packed(2002, 1, 2)}};
+    // New chains and old ones, across batches of three; a padded identification, the
+    // empty one, two records not later than their chain's last (answered Yes, then No).
+    std::vector<Rec> stored;
+    for (int i = 0; i < 14; ++i) {
+        const char* names[] = {"OLD", "NEW", "NEW ", "", "MANY"};
+        stored.push_back({QString::fromUtf8(names[i % 5]), 10 + i % 5, packed(2003, 1 + i / 28, 1 + i % 28, 12)});
+    }
+    stored.insert(stored.begin() + 4, Rec{QStringLiteral("EARLY"), 2, packed(2002, 1, 5)}); // Yes
+    stored.insert(stored.begin() + 9, Rec{QStringLiteral("OLD"), 1, packed(2002, 1, 3)});   // No
+    stored.insert(stored.begin() + 11, Rec{QStringLiteral("EARLY"), 2, packed(2001, 1, 1)}); // No
+
+    struct Outcome {
+        QByteArray data, links;
+        std::vector<std::string> rows;
+        std::vector<bool> results;
+        QStringList messages;
+        std::int32_t indexTotal = 0;
+        QString current; // the grid's row afterwards
+    };
+    auto run = [&](const QString& folder, int perBatch) {
+        Outcome o;
+        QDir().mkpath(folder);
+        testsupport::writeFile(folder + QStringLiteral("B.DB1"), storetest::dataFileBytes(before));
+        platform::ScriptedDialogs d;
+        platform::ScopedDialogs scope(d);
+        for (int answer : {platform::mrYes, platform::mrNo, platform::mrNo})
+            d.answer(answer);
+        hakuj l;
+        dbfOXA df(&l);
+        IndexStore s(df, l);
+        s.setDataFile(folder, QStringLiteral("B.DB1"));
+        if (!s.OpeningSteps())
+            return o;
+        {
+            std::optional<IndexStore::BatchScope> batch;
+            if (perBatch > 0)
+                batch.emplace(s, perBatch);
+            for (std::size_t i = 0; i < stored.size(); ++i) {
+                df.CurrentRecord = storetest::makeRecord(stored[i], std::uint16_t(700 + i));
+                o.results.push_back(s.StoreReadRecord(true));
+            }
+        }
+        o.data = testsupport::readFile(df.Path);
+        o.links = testsupport::readFile(l.Path);
+        platform::Table& t = s.indexTable();
+        o.current = t.stringValue(QStringLiteral("Identifikace"));
+        for (t.first(); !t.eof(); t.next())
+            o.rows.push_back(QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                 .arg(t.stringValue(QStringLiteral("Identifikace")))
+                                 .arg(t.intValue(QStringLiteral("VcOXA")))
+                                 .arg(t.intValue(QStringLiteral("Prvni")))
+                                 .arg(t.intValue(QStringLiteral("Posledni")))
+                                 .arg(t.intValue(QStringLiteral("Celkem")))
+                                 .arg(t.boolValue(QStringLiteral("Oznaceni")))
+                                 .toStdString());
+        o.messages = d.messages();
+        o.indexTotal = s.IndexTotal;
+        return o;
+    };
+    const Outcome one = run(tmp.file("one/"), 0);
+    ASSERT_EQ(one.messages.size(), 3);
+    EXPECT_EQ(std::count(one.results.begin(), one.results.end(), true), std::ptrdiff_t(stored.size()) - 2);
+    for (int perBatch : {3, 4, 100}) {
+        SCOPED_TRACE(perBatch);
+        const Outcome batched = run(tmp.file(QStringLiteral("b%1/").arg(perBatch)), perBatch);
+        EXPECT_EQ(batched.data, one.data);
+        EXPECT_EQ(batched.links, one.links);
+        EXPECT_EQ(batched.rows, one.rows);
+        EXPECT_EQ(batched.results, one.results);
+        EXPECT_EQ(batched.messages, one.messages);
+        EXPECT_EQ(batched.indexTotal, one.indexTotal);
+        EXPECT_EQ(batched.current, one.current);
+    }
 }
 
 TEST_F(StoreTest, OpeningRebuildsOnlyWhenTheCountsDisagree)
