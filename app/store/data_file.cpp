@@ -89,6 +89,18 @@ void dbfOXA::Append()
     }
 }
 
+void dbfOXA::AppendBlock(const std::uint8_t* records, std::int32_t count)
+{
+    int r = file_.seek(RecordCount);
+    std::int64_t written = 0;
+    if (r == 0)
+        r = file_.writeBlock(records, std::max<std::int32_t>(count, 0), written);
+    RecordCount += std::int32_t(written);
+    Status = std::int16_t(r);
+    if (r != 0 && file_.isOpen() && file_.seek(RecordCount) == 0)
+        file_.truncate(); // a torn record must not stay at the end
+}
+
 void dbfOXA::TruncateTo(std::int32_t count)
 {
     int r = file_.seek(count);

@@ -54,6 +54,11 @@ public:
     // many records flushes once for all of them with Flush.
     void setFlushDeferred(bool deferred) { flushDeferred_ = deferred; }
     bool flushDeferred() const { return flushDeferred_; }
+    // Writes count records from records (count × 797 bytes) as records RecordCount.. in
+    // one pass, not forced to the disk (the caller flushes); RecordCount grows by the
+    // records written whole, and a failure leaves no partial record behind (as Append).
+    // Status := the I/O result.
+    void AppendBlock(const std::uint8_t* records, std::int32_t count);
     // Cuts the file to count records (undoing appends); RecordCount follows.
     void TruncateTo(std::int32_t count);
     // Rewrites record n with CurrentRecord when the stored record n carries the same

@@ -618,6 +618,9 @@ void IndexStore::abandonPending()
 bool IndexStore::IndexAppendedRecord()
 {
     abandonPending();
+    // Records a batch holds in memory go to the disk before one is entered on its own.
+    if (batch_ && !batch_->entries.empty() && !flushBatch(true))
+        return false;
     if (!data_.IsOpen || !links_.IsOpen || !index1_.isOpen()) {
         platform::logLine(QStringLiteral("record not entered: data file, link file or index table not open"));
         return false;
@@ -793,12 +796,19 @@ bool IndexStore::linkToNewRecord(const Pending& p)
     return links_.Status == 0;
 }
 
+bool IndexStore::chronologyAsks(PackedDateTime newEnd, PackedDateTime lastEnd)
+{
+    const DateTimeParts a = UnpackDateTime(newEnd);
+    const DateTimeParts b = UnpackDateTime(lastEnd);
+    return validForChronology(a) && validForChronology(b) && notLater(a, b);
+}
+
 bool IndexStore::askChronology()
 {
+    if (!chronologyAsks(data_.CurrentRecord.PeriodEnd(), data_.SpareRecord.PeriodEnd()))
+        return true;
     const DateTimeParts a = UnpackDateTime(data_.CurrentRecord.PeriodEnd());
     const DateTimeParts b = UnpackDateTime(data_.SpareRecord.PeriodEnd());
-    if (!validForChronology(a) || !validForChronology(b) || !notLater(a, b))
-        return true;
     const QString line3 = (padTo(data_.SpareRecord.Identification(), 30) + data_.CurrentRecord.Identification()).left(80);
     const QString line2 = padTo(chronologyText(b), 30) + chronologyText(a);
     const QString text = lt(331) + QLatin1Char('\n') + lt(332) + QLatin1Char('\n') + line3 + QLatin1Char('\n') + line2
@@ -892,19 +902,30 @@ bool IndexStore::StoreReadRecord(bool store)
     // The chronology question finds the row under the key the record is indexed by.
     if (batch_) {
         const QString key = IndexKeyOf(data_.CurrentRecord);
-        const BatchRow* row = batchRow(key);
+        BatchRow* row = batchRow(key);
         if (row && row->exists) {
-            // What LoadLastRecordOfCurrentIdentification does with the table's row.
+            // What LoadLastRecordOfCurrentIdentification does with the table's row; the
+            // chain's last record is read only when its period end is not known yet, or
+            // when the question shows it.
             data_.ChainIdentification = key;
             data_.FirstRecord = row->first;
             data_.LastRecord = row->last;
             data_.ChainCount = row->count;
-            data_.ReadSpare(data_.LastRecord);
             data_.CurrentRecordNumber = data_.LastRecord;
             data_.ChainPosition = std::uint16_t(std::clamp<std::int32_t>(data_.ChainCount, 0, 0xFFFF));
-            if (data_.Status == 0)
-                store = store && askChronology();
+            if (!row->lastEndKnown && loadSpareRecord(row->last)) {
+                row->lastEnd = data_.SpareRecord.PeriodEnd();
+                row->lastEndKnown = true;
+            }
+            if (store && row->lastEndKnown && chronologyAsks(data_.CurrentRecord.PeriodEnd(), row->lastEnd)
+                && loadSpareRecord(row->last))
+                store = askChronology();
         }
+        if (!store)
+            return false;
+        if (row && data_.IsOpen && links_.IsOpen && index1_.isOpen() && links_.EntryCount == data_.RecordCount)
+            return storeInBatch(key);
+        // Anything else goes the way of a single record, which repairs or reports it.
     } else if (index1_.isOpen() && index1_.findKey({IndexKeyOf(data_.CurrentRecord)})) {
         LoadLastRecordOfCurrentIdentification();
         if (data_.Status == 0)
@@ -930,6 +951,164 @@ bool IndexStore::StoreReadRecord(bool store)
     }
     LastRecordStored = 1;
     return true;
+}
+
+bool IndexStore::loadSpareRecord(std::int32_t n)
+{
+    const std::int32_t held = n - data_.RecordCount;
+    if (batch_ && held >= 0 && std::size_t(held) < batch_->entries.size()) {
+        std::memcpy(data_.SpareRecord.data(), batch_->records.data() + std::size_t(held) * DataRecordSize, DataRecordSize);
+        data_.Status = 0;
+        return true;
+    }
+    data_.ReadSpare(n);
+    return data_.Status == 0;
+}
+
+bool IndexStore::storeInBatch(const QString& key)
+{
+    abandonPending();
+    Batch& b = *batch_;
+    BatchRow& row = *batchRow(key);
+    Pending p;
+    p.record = data_.RecordCount + std::int32_t(b.entries.size());
+    p.key = key;
+    if (row.exists) {
+        p.last = row.last;
+        if (!row.lastEntryKnown) {
+            links_.Read(p.last);
+            if (links_.Status != 0) {
+                platform::logLine(QStringLiteral("record not entered: link entry %1 unreadable (%2)").arg(p.last).arg(links_.Status));
+                storeFailed(links_.Path, links_.Status);
+                LastStoreFailed = true;
+                return false;
+            }
+            row.lastEntry = links_.Entry;
+            row.lastEntryKnown = true;
+        }
+        p.lastEntry = row.lastEntry;
+        p.oldNext = p.lastEntry.next;
+        p.serial = p.lastEntry.serial;
+        p.lastEndKnown = row.lastEndKnown;
+        p.lastEnd = row.lastEnd;
+    } else {
+        p.serial = data_.CurrentRecord.SerialNumber();
+    }
+
+    // The record and its new entry are held; the old last entry points at the record in
+    // memory when it is held too, otherwise once the batch is on the disk (flushBatch).
+    const LinkEntry entry{-1, p.last, p.serial, 0};
+    b.entries.push_back(entry);
+    b.records.insert(b.records.end(), data_.CurrentRecord.data(), data_.CurrentRecord.data() + DataRecordSize);
+    if (p.last >= data_.RecordCount) {
+        b.entries[std::size_t(p.last - data_.RecordCount)].next = p.record;
+    } else if (p.last >= 0) {
+        LinkEntry e = p.lastEntry;
+        e.next = p.record;
+        b.relinks.push_back({p.last, e});
+    }
+    postIndexRow(p);
+    BatchRow& now = b.rows[key];
+    now.lastEntry = entry;
+    now.lastEntryKnown = true;
+    now.lastEnd = data_.CurrentRecord.PeriodEnd();
+    now.lastEndKnown = true;
+    ++IndexTotal;
+    ++b.written;
+    b.done.push_back(p);
+    data_.Status = 0;
+    links_.Status = 0;
+    if (b.written >= b.perFlush && !flushBatch(true)) {
+        LastStoreFailed = true;
+        return false;
+    }
+    LastRecordStored = 1;
+    return true;
+}
+
+void IndexStore::trimBatchTo(std::int32_t record, std::int32_t start)
+{
+    Batch& b = *batch_;
+    while (!b.done.empty() && b.done.back().record >= record) {
+        const Pending p = b.done.back();
+        b.done.pop_back();
+        --b.written;
+        --IndexTotal;
+        b.entries.pop_back();
+        b.records.resize(b.records.size() - DataRecordSize);
+        if (p.last < 0) {
+            b.rows.remove(p.key); // made by this record: read again from the table
+            continue;
+        }
+        BatchRow& row = b.rows[p.key];
+        row.last = p.last;
+        --row.count;
+        row.lastEntry = p.lastEntry;
+        row.lastEntryKnown = true;
+        row.lastEnd = p.lastEnd;
+        row.lastEndKnown = p.lastEndKnown;
+        if (p.last >= start) {
+            b.entries[std::size_t(p.last - start)].next = p.oldNext;
+        } else {
+            for (auto it = b.relinks.rbegin(); it != b.relinks.rend(); ++it)
+                if (it->first == p.last) {
+                    b.relinks.erase(std::next(it).base());
+                    break;
+                }
+        }
+    }
+    b.lastKey = b.done.empty() ? b.flushedLastKey : b.done.back().key;
+}
+
+bool IndexStore::writeHeldRecords(QString& failedFile, int& status, bool& keptAll)
+{
+    Batch& b = *batch_;
+    keptAll = true;
+    const std::int32_t start = data_.RecordCount;
+    const std::int32_t held = std::int32_t(b.entries.size());
+    // The entries first, on the disk before the records, as a single record is stored:
+    // the link file holds an entry for every whole record.
+    links_.AppendBlock(b.entries);
+    std::int32_t whole = links_.EntryCount - start;
+    if (links_.Status != 0) {
+        failedFile = links_.Path;
+        status = links_.Status;
+    }
+    links_.Flush();
+    if (links_.Status != 0) {
+        failedFile = links_.Path;
+        status = links_.Status;
+        return false;
+    }
+    if (stepHook)
+        for (std::int32_t i = 0; i < whole; ++i)
+            stepHook("links-written");
+    data_.AppendBlock(b.records.data(), whole);
+    if (data_.Status != 0) {
+        whole = data_.RecordCount - start;
+        failedFile = data_.Path;
+        status = data_.Status;
+    }
+    if (stepHook)
+        for (std::int32_t i = 0; i < data_.RecordCount - start; ++i)
+            stepHook("record-written");
+    if (whole == held)
+        return true;
+    // The records before the failure stay: the batch ends with them, its entries written
+    // again without pointers to the records taken out.
+    keptAll = false;
+    platform::logLine(QStringLiteral("%1 of %2 records written to %3 (%4, I/O result %5): the batch ends there")
+                          .arg(whole)
+                          .arg(held)
+                          .arg(data_.Path, failedFile)
+                          .arg(status));
+    trimBatchTo(start + whole, start);
+    links_.TruncateTo(start);
+    data_.TruncateTo(start + whole);
+    if (links_.Status != 0 || data_.Status != 0)
+        return false;
+    links_.AppendBlock(b.entries);
+    return links_.Status == 0 && data_.RecordCount == links_.EntryCount;
 }
 
 // ---------------------------------------------------------------- batches
@@ -1023,7 +1202,20 @@ bool IndexStore::flushBatch(bool again)
         b.beforeFlush();
     QString failedFile;
     int status = 0;
-    if (links_.IsOpen) {
+    // A write that failed part of the way: the batch was cut before it and goes to the
+    // disk; the store fails with that write's file and I/O result.
+    QString cutFile;
+    int cutStatus = 0;
+    if (!b.entries.empty()) {
+        bool keptAll = true;
+        if (!writeHeldRecords(cutFile, cutStatus, keptAll)) {
+            failedFile = cutFile;
+            status = cutStatus;
+        } else if (keptAll) {
+            cutFile.clear();
+        }
+    }
+    if (failedFile.isEmpty() && links_.IsOpen) {
         links_.Flush();
         if (links_.Status != 0) {
             failedFile = links_.Path;
@@ -1079,8 +1271,15 @@ bool IndexStore::flushBatch(bool again)
     b.written = 0;
     b.done.clear();
     b.relinks.clear();
+    b.entries.clear();
+    b.records.clear();
+    b.flushedLastKey = b.lastKey;
     b.dataStart = data_.RecordCount;
     b.linkStart = links_.EntryCount;
+    if (!cutFile.isEmpty()) {
+        storeFailed(cutFile, cutStatus);
+        return false;
+    }
     if (again)
         updateCountLabels(IndexRowCount(), IndexTotal);
     return true;
@@ -1111,6 +1310,8 @@ void IndexStore::undoBatch()
     b.written = 0;
     b.done.clear();
     b.relinks.clear();
+    b.entries.clear();
+    b.records.clear();
     b.rows.clear(); // read again from the table as it stands
     b.lastKey.clear();
 }
@@ -1118,6 +1319,16 @@ void IndexStore::undoBatch()
 void IndexStore::settleBatchForRebuild()
 {
     Batch& b = *batch_;
+    if (!b.entries.empty()) {
+        // Whatever of them gets written is indexed by the rebuild.
+        const std::int32_t start = data_.RecordCount;
+        const std::int32_t held = std::int32_t(b.entries.size());
+        links_.AppendBlock(b.entries);
+        data_.AppendBlock(b.records.data(), links_.EntryCount - start);
+        b.written -= held - (data_.RecordCount - start);
+        b.entries.clear();
+        b.records.clear();
+    }
     links_.Flush();
     data_.Flush();
     if (links_.Status == 0 && data_.Status == 0)

@@ -16,10 +16,14 @@
 // the record count; the next opening sees the counts disagree and rebuilds. A failed
 // append undoes the link entry, so no link entry or index row points at a missing record.
 //
-// Storing many records (the import) goes in batches: within a batch nothing is forced to
-// the disk record by record; at its end the link file, then the data file are flushed,
-// then the old last entries from before the batch are pointed at the batch's records and
-// flushed, then the index rows, posted inside one transaction, are committed. A crash
+// Storing many records (the import) goes in batches: within a batch the records, their
+// new link entries and the index rows are held in memory, each chain's end (its last
+// entry, its last period end for the chronology check) known without reading it again;
+// at its end the new entries are written in one pass and flushed, then the records in one
+// pass and flushed, then the old last entries from before the batch are pointed at the
+// batch's records and flushed, then the index rows, posted inside one transaction, are
+// committed. A write that fails part of the way keeps the records before it: the batch
+// ends with them, as if only they had been stored. A crash
 // within a batch leaves the same kinds of disagreement as above (more link entries or
 // records than the index counts), which the next opening repairs. A batch that cannot be
 // put on the disk is undone: link file and data file are cut back to where it began, the
@@ -150,8 +154,10 @@ public:
 
     // Batches of StoreReadRecord: from BeginBatch on, every recordsPerFlush stored records
     // (and EndBatch for the rest) are put on the disk together. BatchRecordsOnDisk counts
-    // the records stored since BeginBatch whose batch is on the disk. A failed flush is
-    // reported like a failed store and its batch undone (StoreReadRecord returns false).
+    // the records stored since BeginBatch whose batch is on the disk; within a batch a
+    // true StoreReadRecord means the record is held for its batch. A failed flush is
+    // reported like a failed store and its batch undone (StoreReadRecord returns false),
+    // or, for a write that failed part of the way, cut back to the records before it.
     // beforeFlush runs before each batch goes to the disk (the import commits the
     // register's changes there, so that they are on the disk before the records).
     void BeginBatch(std::int32_t recordsPerFlush, std::function<void()> beforeFlush = {});
@@ -217,6 +223,8 @@ private:
         std::int32_t oldNext = -1;  // its old next
         std::int32_t serial = 0;
         LinkEntry lastEntry;        // the old last entry as read
+        bool lastEndKnown = false;  // inside a batch: the old last record's period end...
+        PackedDateTime lastEnd = 0; // ...as the chronology check knew it
         QString key;
     };
     // An index row as the batch scope sees it: read from the table once, then changed in
@@ -229,6 +237,12 @@ private:
         std::int32_t first = -1;
         std::int32_t last = -1;
         std::int32_t count = 0;
+        // The chain's end as storing needs it, once read or stored: its last entry and the
+        // period end of its last record (the chronology check).
+        bool lastEntryKnown = false;
+        LinkEntry lastEntry;
+        bool lastEndKnown = false;
+        PackedDateTime lastEnd = 0;
     };
     struct Batch {
         std::int32_t perFlush = 1;
@@ -242,6 +256,11 @@ private:
         // Entries from before the batch and their new next, written once the batch's
         // entries and records are on the disk.
         std::vector<std::pair<std::int32_t, LinkEntry>> relinks;
+        // The records of the open batch and their new link entries, held until the batch
+        // goes to the disk: record data_.RecordCount + i is records' i-th 797 bytes.
+        std::vector<LinkEntry> entries;
+        std::vector<std::uint8_t> records;
+        QString flushedLastKey;      // lastKey when the last batch went to the disk
     };
 
     bool loadSelectedRow();
@@ -257,6 +276,20 @@ private:
     // A new row of the index table, unmarked, posted.
     bool appendIndexRow(const QString& key, std::int32_t serial, std::int32_t first, std::int32_t last, std::int32_t count);
     bool askChronology();
+    // The chronology question is due for a record ending at newEnd after one ending at lastEnd.
+    static bool chronologyAsks(PackedDateTime newEnd, PackedDateTime lastEnd);
+    // Inside a batch: stores the record in CurrentRecord into the batch's memory.
+    bool storeInBatch(const QString& key);
+    // Record n into SpareRecord, from the batch's memory when it is there; false when it
+    // cannot be read.
+    bool loadSpareRecord(std::int32_t n);
+    // Writes the batch's records and entries held in memory; a write that fails keeps the
+    // records before it (the batch is cut there). False with the file and I/O result of
+    // the failure; keptAll false when the batch was cut.
+    bool writeHeldRecords(QString& failedFile, int& status, bool& keptAll);
+    // Takes the records from record on back out of the batch's memory, which holds the
+    // records from start on.
+    void trimBatchTo(std::int32_t record, std::int32_t start);
     // False, with the user told, when the data file of this name must not be opened.
     bool refuseUnusableName(const QString& path, const QString& name);
     // The message and log line of a data file refused for a companion that is a link.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <random>
@@ -174,7 +175,7 @@ TEST_F(PurgeCrash, KilledAtRandomMomentsTheDataFileIsTheOldOrThePurgedOne)
 }
 
 // An import killed within a batch: the records of the batches that went to the disk and
-// those written after them are found, and the opening indexes them all again.
+// those of the batch written after them are found, and the opening indexes them all again.
 TEST(ImportCrash, AKilledBatchedImportIsIndexedAgainAtTheNextOpening)
 {
     struct Case {
@@ -199,7 +200,9 @@ TEST(ImportCrash, AKilledBatchedImportIsIndexedAgainAtTheNextOpening)
         else
             ASSERT_TRUE(runAndKill({tmp.folder(), q("import"), tmp.file("IN.DBE"), q("4"), q("0")}, "DONE"));
 
-        const int imported = c.stopAt > 0 ? c.stopAt : 10;
+        // A batch's records are written together: a kill after its k-th record finds the
+        // whole batch written (batches of 4 of the 10 records).
+        const int imported = c.stopAt > 0 ? std::min(10, (c.stopAt + 3) / 4 * 4) : 10;
         EXPECT_EQ(testsupport::readFile(tmp.file("K.DB1")), before + in.left(qsizetype(imported) * qsizetype(DataRecordSize)));
         const Opened o = openAgain(tmp.folder());
         EXPECT_EQ(o.rebuilt, c.rebuilds);

@@ -381,6 +381,94 @@ TEST_F(StoreTest, BatchesWriteWhatStoringOneByOneWrites)
     }
 }
 
+// A batch's records and entries go to the disk together; when a write fails part of the
+// way, the records before it stay and end the batch as if only they had been stored,
+// chains and index rows included, and the store fails naming the file.
+TEST_F(StoreTest, AWriteThatFailsInsideABatchKeepsTheRecordsBeforeIt)
+{
+    const std::vector<Rec> before = {{QStringLiteral("A"), 1, packed(2001, 1, 1)}, {QStringLiteral("B"), 2, packed(2001, 1, 1)}};
+    // Records 2..7; the third of the first batch of four (record 4, B's) cannot be written.
+    const std::vector<Rec> stored = {{QStringLiteral("A"), 1, packed(2002, 1, 1)}, {QStringLiteral("A"), 1, packed(2002, 1, 2)},
+                                     {QStringLiteral("B"), 2, packed(2002, 1, 3)}, {QStringLiteral("A"), 1, packed(2002, 1, 4)},
+                                     {QStringLiteral("C"), 3, packed(2002, 1, 5)}, {QStringLiteral("A"), 1, packed(2002, 1, 6)}};
+    // What storing the first two one by one writes.
+    QDir().mkpath(tmp.file("ref"));
+    testsupport::writeFile(tmp.file("ref/R.DB1"), storetest::dataFileBytes(before));
+    QByteArray refData, refLinks;
+    std::vector<std::string> refRows;
+    {
+        hakuj l;
+        dbfOXA d(&l);
+        IndexStore s(d, l);
+        s.setDataFile(tmp.file("ref/"), QStringLiteral("R.DB1"));
+        ASSERT_TRUE(s.OpeningSteps());
+        for (int i = 0; i < 2; ++i) {
+            d.CurrentRecord = storetest::makeRecord(stored[std::size_t(i)], std::uint16_t(600 + i));
+            ASSERT_TRUE(s.StoreReadRecord(true));
+        }
+        refData = testsupport::readFile(d.Path);
+        refLinks = testsupport::readFile(l.Path);
+        platform::Table& t = s.indexTable();
+        for (t.first(); !t.eof(); t.next())
+            refRows.push_back(QStringLiteral("%1|%2|%3|%4|%5")
+                                  .arg(t.stringValue(QStringLiteral("Identifikace")))
+                                  .arg(t.intValue(QStringLiteral("VcOXA")))
+                                  .arg(t.intValue(QStringLiteral("Prvni")))
+                                  .arg(t.intValue(QStringLiteral("Posledni")))
+                                  .arg(t.intValue(QStringLiteral("Celkem")))
+                                  .toStdString());
+    }
+    ASSERT_EQ(refData.size(), 4 * qsizetype(DataRecordSize));
+
+    for (const char* failing : {"id1", "DB1"}) {
+        SCOPED_TRACE(failing);
+        const QString name = QStringLiteral("F%1.DB1").arg(QLatin1String(failing));
+        write(name, before);
+        ASSERT_TRUE(open(name));
+        dialogs.clear();
+        const QString failPath = QString::fromLatin1(failing) == QLatin1String("id1") ? links.Path : data.Path;
+        platform::TypedFile::setWriteFault(
+            [&](const QString& p, std::int64_t r) { return p == failPath && r == 4 ? int(platform::ioDiskWriteError) : 0; });
+        std::vector<bool> results;
+        {
+            IndexStore::BatchScope batch(store, 4);
+            for (std::size_t i = 0; i < stored.size(); ++i) {
+                data.CurrentRecord = storetest::makeRecord(stored[i], std::uint16_t(600 + i));
+                results.push_back(store.StoreReadRecord(true));
+                if (store.LastStoreFailed)
+                    break; // as the import does
+            }
+        }
+        platform::TypedFile::setWriteFault(nullptr);
+        EXPECT_EQ(results, (std::vector<bool>{true, true, true, false}));
+        EXPECT_EQ(store.BatchRecordsOnDisk, 2);
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages()[0].contains(failPath)) << dialogs.messages()[0].toStdString();
+        EXPECT_EQ(testsupport::readFile(data.Path), refData);
+        EXPECT_EQ(testsupport::readFile(links.Path), refLinks);
+        std::vector<std::string> rows;
+        platform::Table& t = store.indexTable();
+        for (t.first(); !t.eof(); t.next())
+            rows.push_back(QStringLiteral("%1|%2|%3|%4|%5")
+                               .arg(t.stringValue(QStringLiteral("Identifikace")))
+                               .arg(t.intValue(QStringLiteral("VcOXA")))
+                               .arg(t.intValue(QStringLiteral("Prvni")))
+                               .arg(t.intValue(QStringLiteral("Posledni")))
+                               .arg(t.intValue(QStringLiteral("Celkem")))
+                               .toStdString());
+        EXPECT_EQ(rows, refRows);
+        expectConsistent();
+
+        // Storing goes on after the failure as after storing the two alone.
+        data.CurrentRecord = storetest::makeRecord(stored[2], 602);
+        ASSERT_TRUE(store.StoreReadRecord(true));
+        expectConsistent();
+        gauge.clear();
+        ASSERT_TRUE(open(name));
+        EXPECT_TRUE(gauge.empty()); // no rebuild at the next opening
+    }
+}
+
 TEST_F(StoreTest, OpeningRebuildsOnlyWhenTheCountsDisagree)
 {
     write(QStringLiteral("A.DB1"), mixedRecords(12));
