@@ -14,6 +14,7 @@
 // The data file's records are never changed by opening, but for the identifications a
 // rename journal names: its bytes stay the input's (with the stored record after them),
 // and the journal is gone afterwards.
+#include "fuzz_store.h"
 #include "fuzz_support.h"
 
 #include "store/data_file.h"
@@ -31,15 +32,6 @@ namespace {
 
 const QString kDataName = QStringLiteral("F.DB1");
 const QString kLinkName = QStringLiteral("F.id1");
-
-std::vector<LinkEntry> readLinks(const QString& path)
-{
-    const QByteArray b = fuzzsupport::ReadFile(path);
-    std::vector<LinkEntry> entries;
-    for (qsizetype at = 0; at + 13 <= b.size(); at += 13)
-        entries.push_back(LinkEntry::fromBytes(reinterpret_cast<const std::uint8_t*>(b.constData() + at)));
-    return entries;
-}
 
 std::uint64_t fnv1a(const QByteArray& b)
 {
@@ -76,62 +68,6 @@ bool sameButIdentifications(const QByteArray& before, const QByteArray& after)
         if (i % qsizetype(DataRecordSize) > 20 && before[i] != after[i])
             return false;
     return true;
-}
-
-// Every record in exactly one chain, chains ascending and doubly linked, the rows'
-// counts and ends right, one link entry per record.
-void checkRebuilt(IndexStore& store, dbfOXA& data, hakuj& links)
-{
-    const std::int64_t n = data.RecordCount;
-    const std::vector<LinkEntry> e = readLinks(links.Path);
-    Check(std::int64_t(e.size()) == n, "the link file has not one entry per record");
-    std::set<std::int32_t> seen;
-    std::int64_t sum = 0;
-    platform::Table& t = store.indexTable();
-    Check(t.isOpen(), "the index table is not open after a rebuild");
-    for (t.first(); !t.eof(); t.next()) {
-        const std::int32_t first = t.intValue(QStringLiteral("Prvni"));
-        const std::int32_t last = t.intValue(QStringLiteral("Posledni"));
-        const std::int32_t count = t.intValue(QStringLiteral("Celkem"));
-        const std::int32_t serial = t.intValue(QStringLiteral("VcOXA"));
-        sum += count;
-        std::int32_t r = first, prev = -1, steps = 0;
-        while (r >= 0) {
-            Check(r < n && steps < n, "a chain leaves the file or loops");
-            Check(seen.insert(r).second, "a record is in two chains");
-            Check(e[std::size_t(r)].previous == prev && r > prev, "a chain is not ascending and doubly linked");
-            Check(e[std::size_t(r)].serial == serial, "a link entry names another serial than its row");
-            prev = r;
-            r = e[std::size_t(r)].next;
-            ++steps;
-        }
-        Check(prev == last && steps == count, "a row's last record or count is wrong");
-    }
-    Check(std::int64_t(seen.size()) == n && sum == n && store.IndexTotal == n, "not every record is indexed once");
-}
-
-// Every row's chain, forwards from its first and backwards from its last record.
-void walkChains(IndexStore& store, dbfOXA& data)
-{
-    platform::Table& t = store.indexTable();
-    if (!t.isOpen())
-        return;
-    const std::int64_t limit = std::int64_t(data.RecordCount) + 2;
-    for (t.first(); !t.eof(); t.next()) {
-        if (!store.OpenCurrentIdentificationAtFirst())
-            continue;
-        std::int64_t steps = 0;
-        do {
-            data.Move(mdNext);
-            Check(++steps <= limit, "walking a chain forwards does not end");
-        } while (data.Status == 0);
-        data.Move(mdLast);
-        steps = 0;
-        while (data.Status == 0) {
-            data.Move(mdPrevious);
-            Check(++steps <= limit, "walking a chain backwards does not end");
-        }
-    }
 }
 
 } // namespace
@@ -181,9 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         fuzzsupport::WriteFile(linkPath, linkBytes);
         opened = store.OpeningSteps();
         Check(opened, "a data file opened before could not be opened again");
-        walkChains(store, data);
+        fuzzstore::WalkChains(store, data);
     } else if (opened) {
-        checkRebuilt(store, data, links);
+        fuzzstore::CheckRebuilt(store, data, links);
     }
     if (journal && opened) {
         Check(sameButIdentifications(dataBytes, fuzzsupport::ReadFile(dataPath)),

@@ -12,8 +12,8 @@
 namespace fuzzsupport {
 
 // Dialogs that show nothing: a message gets the answer that changes nothing
-// (platform::safeAnswer), an input box or a file dialog is cancelled. They count what was
-// asked.
+// (platform::safeAnswer), an input box or a file dialog is cancelled (an open dialog may
+// be given one answer). They count what was asked.
 class QuietDialogs final : public platform::UserDialogs {
 public:
     int messages = 0;
@@ -29,10 +29,15 @@ public:
         ++questions;
         return std::nullopt;
     }
+    // The next open dialog's answer (taken once); none: cancelled.
+    std::optional<QString> openFileAnswer;
+
     std::optional<QString> openFileName(const platform::FileDialogRequest&) override
     {
         ++questions;
-        return std::nullopt;
+        std::optional<QString> answer;
+        answer.swap(openFileAnswer);
+        return answer;
     }
     std::optional<QString> saveFileName(const platform::FileDialogRequest&) override
     {

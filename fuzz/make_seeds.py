@@ -194,3 +194,218 @@ put("packed_time", "no-date.bin", pt(0, 1, 4))
 put("packed_time", "all-ones.bin", pt(0xFFFFFFFF, 0x7FFFFFFF, 2))
 # Found earlier: moving back by the most negative number of seconds overflowed.
 put("packed_time", "most-negative-seconds.bin", pt(packed(2090, 1, 1, 0, 0, 0), -2**31, 0))
+
+# --- the dBase tables: [mode: bit 0 teploty.dbf, bit 1 a .cpg naming cp852][file] --------
+def dbf(fields, rows, claimed=None, ldid=200, deleted=()):
+    """A dBase III table: fields (name, type, width, decimals), rows of raw field bytes."""
+    length = 1 + sum(f[2] for f in fields)
+    header_length = 32 + 32 * len(fields) + 1
+    out = bytearray(struct.pack("<BBBBIHH", 3, 125, 3, 20, len(rows) if claimed is None else claimed,
+                                header_length, length))
+    out += bytes(17) + bytes([ldid]) + bytes(2)
+    for name, kind, width, decimals in fields:
+        out += name.ljust(11, b"\0") + kind + bytes(4) + bytes([width, decimals]) + bytes(14)
+    out += b"\x0d"
+    for i, row in enumerate(rows):
+        out += b"*" if i in deleted else b" "
+        for (name, kind, width, decimals), value in zip(fields, row):
+            out += (value.rjust(width) if kind in b"NF" else value.ljust(width))[:width]
+    return bytes(out + b"\x1a")
+
+
+INSTALAC_FIELDS = [(b"IDENTIFIK_", b"N", 10, 0), (b"PORCISLO", b"N", 5, 0), (b"OBEC", b"C", 30, 0),
+                   (b"NAZEV", b"C", 50, 0), (b"VYKONTRAFA", b"F", 10, 2), (b"CVEDENI", b"C", 6, 0),
+                   (b"COXA", b"N", 6, 0), (b"CSTANICE", b"N", 10, 0), (b"MTI", b"N", 6, 0),
+                   (b"DATUM_INST", b"D", 8, 0), (b"VLASTNIK", b"C", 10, 0), (b"POZNAMKA", b"C", 100, 0)]
+
+
+def station(i, town, name, line, power, key):
+    return [str(i).encode(), str(i).encode(), town.encode("cp1250"), name.encode("cp1250"), power, line, b"12", key,
+            b"", b"19970315", b"EON", b""]
+
+
+stations = [station(1, "Hodonín", "Nádraží", b"V12", b"400.00", b"7"),
+            station(2, "Cheb", "Žižkova", b"V3", b"630.00", b"12"),
+            station(3, "Brno", "Bystrc", b"V3", b"", b"33")]
+put("dbase", "instalac.bin", bytes([0]) + dbf(INSTALAC_FIELDS, stations, deleted=(2,)))
+put("dbase", "instalac-cp852.bin", bytes([2]) + dbf(INSTALAC_FIELDS, stations[:2], ldid=100))
+TEPLOTY = [(b"DATUM", b"D", 8, 0), (b"PRUMTEPL", b"N", 6, 1)]
+put("dbase", "teploty.bin", bytes([1]) + dbf(TEPLOTY, [[b"19971101", b"-2.5"], [b"19971102", b"4.0"]]))
+put("dbase", "teploty-text-fields.bin",
+    bytes([1]) + dbf([(b"DATUM", b"C", 10, 0), (b"PRUMTEPL", b"C", 6, 0)], [[b"01.11.1997", b"1,5"], [b"2.11.1997", b"-3"]]))
+# Found earlier: a header claiming more records than the file holds gave empty rows (a
+# claim of 2,147,483,647 ran for minutes and grew past 2 GB); values that are none
+# ("abc", "nan", "inf", a date "xyzw1234") showed silently as garbage or empty; a decimal
+# comma was no number.
+put("dbase", "instalac-claims-too-many.bin", bytes([0]) + dbf(INSTALAC_FIELDS, stations[:1], claimed=2147483647))
+put("dbase", "instalac-claims-nine.bin", bytes([0]) + dbf(INSTALAC_FIELDS, stations, claimed=9))
+put("dbase", "teploty-claims-too-many.bin", bytes([1]) + dbf(TEPLOTY, [[b"19971101", b"1.0"]], claimed=31))
+put("dbase", "teploty-not-values.bin",
+    bytes([1]) + dbf(TEPLOTY, [[b"19971101", b"abc"], [b"xyzw1234", b"nan"], [b"19971103", b"inf"], [b"19971104", b"1,5"]]))
+put("dbase", "fields-past-the-record.bin", bytes([0]) + dbf(INSTALAC_FIELDS, stations)[:10] + b"\x20\x00"
+    + dbf(INSTALAC_FIELDS, stations)[12:])
+
+
+# --- SQLite files written as the program's table layer writes them ------------------------
+import sqlite3
+import tempfile
+
+
+def sqlite_file(statements, page_size=512):
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "t.db")
+        db = sqlite3.connect(path)
+        db.execute("PRAGMA page_size = %d" % page_size)
+        for s in statements:
+            db.execute(s)
+        db.commit()
+        db.close()
+        with open(path, "rb") as f:
+            return f.read()
+
+
+def text_column(name, size, not_null=False):
+    return '"%s" VARCHAR(%d) CHECK (length("%s") <= %d)%s' % (name, size, name, size, " NOT NULL" if not_null else "")
+
+
+INDEX_TABLE = ('CREATE TABLE "IndexTable" (%s, "VcOXA" INTEGER, "Prvni" INTEGER, "Posledni" INTEGER, '
+               '"Celkem" INTEGER, "Oznaceni" BOOLEAN)' % text_column("Identifikace", 20, True))
+INDEX_KEY = 'CREATE UNIQUE INDEX IF NOT EXISTS "key_Identifindex" ON "IndexTable" ("Identifikace")'
+
+
+def index_rows(rows):
+    return ["INSERT INTO IndexTable VALUES (%s, %d, %d, %d, %d, 0)" % r for r in rows]
+
+
+# --- the index table beside a data file: [mode][records][index table file] ----------------
+# The target's data file of 4 records: TR Horni 1 (1000), TR Dolni 2 (1001), "" (1002),
+# Žďár 12 (1000) in this order.
+four = [("'TR Horni 1'", 1000, 0, 0, 1), ("'TR Dolni 2'", 1001, 1, 1, 1), ("'<328>'", 1002, 2, 2, 1),
+        ("'Žďár 12'", 1000, 3, 3, 1)]
+put("indextable", "as-rebuilt.bin", bytes([0, 4]) + sqlite_file([INDEX_TABLE, INDEX_KEY] + index_rows(four)))
+put("indextable", "as-rebuilt-store.bin", bytes([1, 4]) + sqlite_file([INDEX_TABLE, INDEX_KEY] + index_rows(four)))
+put("indextable", "other-fields.bin", bytes([0, 3]) + sqlite_file(['CREATE TABLE "IndexTable" (a, b)']))
+put("indextable", "no-database.bin", bytes([0, 2]) + b"SQLite format 3\x00" + bytes(200))
+# Found earlier: a key that is not UTF-8 made every walk over the index return the same
+# row for ever (the counts agree, so the table was used as it was); a trigger or a view
+# in the file ran behind the program's back.
+bad_key = [("CAST(x'ff54' AS TEXT)", 1000, 0, 0, 2), ("'TR Dolni 2'", 1001, 1, 1, 1), ("'A'", 1002, 2, 2, 1)]
+put("indextable", "key-not-utf8.bin", bytes([0, 4]) + sqlite_file([INDEX_TABLE, INDEX_KEY] + index_rows(bad_key)))
+put("indextable", "key-not-utf8-store.bin", bytes([1, 4]) + sqlite_file([INDEX_TABLE, INDEX_KEY] + index_rows(bad_key)))
+put("indextable", "trigger.bin", bytes([1, 4]) + sqlite_file(
+    [INDEX_TABLE, INDEX_KEY] + index_rows(four)
+    + ['CREATE TRIGGER t AFTER INSERT ON IndexTable BEGIN DELETE FROM IndexTable WHERE rowid <> new.rowid; END']))
+# Found by the target: an index whose entries disagree with the rows (the quick check does
+# not compare them) sent a walk back to the row it came from. The input is kept as found
+# (index-disagrees-with-rows.bin), since the fuzzer wrote it into the file's pages.
+put("indextable", "view.bin", bytes([0, 4]) + sqlite_file(
+    [INDEX_TABLE, INDEX_KEY] + index_rows(four) + ['CREATE VIEW v AS SELECT * FROM IndexTable']))
+
+
+# --- the register: [mode][n low][n high][own IDENT.DB: n bytes][other file: the rest] -----
+REGISTER = ('CREATE TABLE "ident" ("VcOXA" INTEGER NOT NULL, %s, "Datum" DATE NOT NULL, %s, %s, %s, '
+            '"Platny" BOOLEAN, "Vymenabaterie" DATE)'
+            % (text_column("Identifikace", 20, True), text_column("Nasmazani", 3), text_column("Stanice", 20),
+               text_column("Trafo", 20)))
+REGISTER_KEYS = ['CREATE UNIQUE INDEX IF NOT EXISTS "key_ident" ON "ident" ("VcOXA", "Identifikace", "Datum")',
+                 'CREATE UNIQUE INDEX IF NOT EXISTS "valid_ident" ON "ident" ("VcOXA") WHERE "Nasmazani" = \'NE\'']
+
+
+def register_rows(rows):
+    return ["INSERT INTO ident VALUES (%d, '%s', '%s', '%s', '', '', NULL, NULL)" % r for r in rows]
+
+
+own_rows = [(1, "TR A", "2024-01-01", "NE"), (2, "TR B", "2024-01-02", "ANO"), (4242, "TR OLD", "2024-02-02", "NE")]
+other_rows = [(1, "TR A2", "2024-03-01", "NE"), (3, "TR C", "2024-03-02", "NE"), (3, "TR C0", "2023-03-02", "ANO")]
+own_file = sqlite_file([REGISTER] + REGISTER_KEYS + register_rows(own_rows))
+other_file = sqlite_file([REGISTER] + REGISTER_KEYS + register_rows(other_rows))
+
+
+def register_input(mode, own, other):
+    return bytes([mode]) + struct.pack("<H", len(own)) + own + other
+
+
+def cells_swapped(db):
+    """The first two cells of page 2 (the rows of the first table) swapped."""
+    b = bytearray(db)
+    page = struct.unpack(">H", b[16:18])[0]
+    cells = page + 8
+    b[cells:cells + 2], b[cells + 2:cells + 4] = b[cells + 2:cells + 4], b[cells:cells + 2]
+    return bytes(b)
+
+
+put("register", "own-file.bin", register_input(1, own_file, b""))
+put("register", "made-and-merged.bin", register_input(2, b"", other_file))
+put("register", "own-and-merged.bin", register_input(3, own_file, other_file))
+put("register", "merge-not-a-register.bin", register_input(2, b"", sqlite_file(['CREATE TABLE x (a)'])))
+# Found earlier: a file whose row order is broken, or one with an AFTER INSERT trigger,
+# let an insert report success while the serial was left without a valid row.
+put("register", "own-rows-out-of-order.bin", register_input(1, cells_swapped(own_file), b""))
+put("register", "own-after-insert-trigger.bin", register_input(1, sqlite_file(
+    [REGISTER] + REGISTER_KEYS + register_rows(own_rows)
+    + ["CREATE TRIGGER keep AFTER INSERT ON ident BEGIN UPDATE ident SET Nasmazani = 'ANO' WHERE rowid = new.rowid; END"]),
+    b""))
+put("register", "other-with-trigger.bin", register_input(3, own_file, sqlite_file(
+    [REGISTER] + REGISTER_KEYS + register_rows(other_rows)
+    + ["CREATE TRIGGER t AFTER UPDATE ON ident BEGIN DELETE FROM ident; END"])))
+put("register", "other-rows-out-of-order.bin", register_input(2, b"", cells_swapped(other_file)))
+
+
+# --- the append and the import: [mode][n low][n high][own data file: n bytes][other] ------
+def two_files(mode, own, other):
+    return bytes([mode]) + struct.pack("<H", len(own)) + own + other
+
+
+put("append", "three-and-two.bin", two_files(0, recs, recs[:2 * RECORD]))
+put("append", "to-an-empty-file.bin", two_files(0, b"", recs))
+put("append", "other-not-whole.bin", two_files(0, recs, recs[:RECORD + 100]))
+put("append", "other-padded.bin", two_files(2, recs[:RECORD], recs[:RECORD + 100]))
+put("append", "the-open-file-through-a-link.bin", two_files(1, recs, recs))
+put("import", "three-into-three.bin", two_files(0, recs, recs))
+put("import", "without-register.bin", two_files(1, recs, recs))
+put("import", "batches-of-one.bin", two_files(2, b"", recs))
+put("import", "empty-identifications.bin", two_files(0, b"", record(b"", 5000, packed(2025, 5, 1, 10, 0, 0))
+                                                   + record(b"", 5000, packed(2025, 6, 1, 10, 0, 0))))
+put("import", "not-whole.bin", two_files(0, recs[:RECORD], recs[:RECORD * 2 + 10]))
+
+
+# --- the ITRON import: [mode: bit 0 sums made right, bit 1 ".dtx"][records][DTX file] -----
+def dtx(ident, serial, blocks):
+    r = bytearray(530)
+    r[0:len(ident)] = ident
+    r[13:28] = b"\xff" * 15
+    r[13:13 + len(serial)] = serial
+    for b, (start, count) in enumerate(((49, 96), (145, 128), (273, 128), (401, 128))):
+        r[start:start + count] = blocks[b][1:1 + count]
+    r[529] = (-sum(r[:529])) % 256
+    return bytes(r)
+
+
+itron_records = dtx(b"AB C\0", b"4321", blocks) + dtx(b"TS123", b"000777", blocks)
+put("itron", "two-records.bin", bytes([0, 1]) + itron_records)
+put("itron", "lower-case-extension.bin", bytes([2, 0]) + itron_records)
+put("itron", "wrong-sum.bin", bytes([0, 2]) + itron_records[:529] + b"\x00" + itron_records[530:])
+put("itron", "sums-made-right.bin", bytes([1, 3]) + dtx(b"X", b"12 34", blocks)[:529] + b"\x00")
+put("itron", "not-whole.bin", bytes([0, 1]) + itron_records[:700])
+put("itron", "serial-zero-and-blanks.bin", bytes([0, 0]) + dtx(b"Z", b"0000000", blocks) + dtx(b"B", b"  1234 ", blocks))
+
+
+# --- setup: [mode][n low][n high][installer: n bytes][settings: the rest] -----------------
+def szdd(data, length=None):
+    """An SZDD file of literals only (a control byte 0xFF before every eight bytes)."""
+    out = b"SZDD\x88\xf0\x27\x33A\0" + struct.pack("<I", len(data) if length is None else length)
+    for i in range(0, len(data), 8):
+        out += b"\xff" + data[i:i + 8]
+    return out
+
+
+ini = b"[Setup]\r\nTitle=OXA\r\nDir=C:\\OXA\r\n"
+program = bytes(range(256)) * 2
+put("setup", "plain-files.bin", two_files(0, program, ini))
+put("setup", "szdd-installer.bin", two_files(0, szdd(program), ini))
+put("setup", "both-szdd.bin", two_files(0, szdd(program), szdd(ini)))
+put("setup", "szdd-cut.bin", two_files(0, szdd(program)[:100], ini))
+put("setup", "szdd-length-beyond.bin", two_files(0, szdd(program, 100000), ini))
+put("setup", "szdd-match.bin", two_files(0, b"SZDD\x88\xf0\x27\x33A\0" + struct.pack("<I", 9) + b"\x07ABC\xf0\xf3", ini))
+put("setup", "planted-link.bin", two_files(1, szdd(program), ini))
+put("setup", "signature-only.bin", two_files(6, b"", b""))

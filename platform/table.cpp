@@ -290,8 +290,10 @@ bool Table::deleteTable()
 
 bool Table::checkFile()
 {
+    // The whole check, not the quick one: an index whose entries disagree with the rows
+    // (which the quick check does not look at) would send a walk back to the same row.
     QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
         return fail(QStringLiteral("%1 is not a table file").arg(path_), sqlError(q.lastError()));
     QStringList problems;
     while (q.next() && problems.size() < 3)
@@ -647,9 +649,14 @@ bool Table::stepFrom(QSqlQuery& q, bool& endMark)
     const std::vector<QVariant> keepKeys = keyValues_;
     const std::int64_t keepId = rowId_;
     if (selectOne(q)) {
-        bof_ = eof_ = false;
-        emit cursorMoved();
-        return true;
+        if (rowId_ != keepId) {
+            bof_ = eof_ = false;
+            emit cursorMoved();
+            return true;
+        }
+        // Only a file damaged while open finds the row itself: the walk ends there.
+        fail(QStringLiteral("the index of %1 is damaged: a move found the same row again").arg(path_));
+        error_.clear();
     }
     buffer_ = keep, keyValues_ = keepKeys, rowId_ = keepId;
     if (error_.isEmpty())

@@ -80,7 +80,7 @@ public:
     // Closes the table and removes its file. True also when there was no file.
     bool deleteTable();
     // Opens an existing file. Refused with a clear error when the file is missing, is not
-    // a database, fails SQLite's quick check (a damaged file), holds a trigger or a view
+    // a database, fails SQLite's integrity check (a damaged file), holds a trigger or a view
     // (objects the program never makes), or holds no table of this name with exactly the
     // schema's fields. The file's schema is not trusted (trusted_schema off). The cursor
     // is on the first row.
@@ -188,7 +188,7 @@ private:
     bool selectOne(QSqlQuery& q);
     bool reloadCurrent();
     void clearBuffer();
-    // The file passes SQLite's quick check and holds no trigger or view.
+    // The file passes SQLite's integrity check and holds no trigger or view.
     bool checkFile();
     bool validateSchema();
     // The rollback journal and commits that are on the disk when they return.

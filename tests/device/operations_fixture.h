@@ -8,6 +8,7 @@
 #include "device/time_table.h"
 #include "device/time_table_checks.h"
 #include "image_builder.h"
+#include "log_window.h"
 #include "platform/clipboard.h"
 #include "platform/log.h"
 #include "platform/serial_port.h"
@@ -22,39 +23,6 @@
 #include <thread>
 
 namespace devicetest {
-
-class LogWindow final : public CommunicationWindow {
-public:
-    void ClearLog() override
-    {
-        lines.clear();
-        ++clears;
-    }
-    void LogLine(const QString& line) override { lines << line; }
-    int LineCount() const override { return int(lines.size()); }
-    void ReplaceLine(int row, const QString& line) override
-    {
-        if (row >= 0 && row < lines.size()) {
-            replaced << line;
-            lines[row] = line;
-        }
-    }
-    void ProcessPendingMessages() override
-    {
-        ++pendingRuns;
-        if (onPending)
-            onPending();
-    }
-    void SetPollTimerEnabled(bool on) override { timer = on; }
-    bool PollTimerEnabled() const override { return timer; }
-
-    QStringList lines;
-    QStringList replaced; // every replacement, in order
-    int pendingRuns = 0;
-    std::function<void()> onPending;
-    bool timer = false;
-    int clears = 0;
-};
 
 class FakeEntryWindow final : public DeviceEntryWindow {
 public:

@@ -654,6 +654,12 @@ TEST(TableOpen, ADamagedFileOrObjectsTheProgramDidNotMakeAreRefusedNamingFileAnd
          "holds a trigger \"hide\" that the program did not make"},
         {"a view", {"CREATE VIEW ident_view AS SELECT * FROM ident"}, "holds a view \"ident_view\""},
         {"the rows' order broken", {}, "is damaged"},
+        // The quick check does not compare an index with the rows; a walk by such an
+        // index went back to the row it came from.
+        {"an index that disagrees with the rows",
+         {"PRAGMA writable_schema = ON",
+          "UPDATE sqlite_master SET sql = replace(sql, '\"Identifikace\"', '\"Nasmazani\"') WHERE name = 'key_ident'"},
+         "is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,131 @@
+// The import of an ITRON file (*.DTX, 530-byte records) into the open data file, as the
+// communication window's item runs it.
+// Input: [mode][n][own data file: n records of a few identifications][ITRON file: the
+// rest, as it is; with mode bit 0 each whole 530-byte record gets the last byte that
+// makes its sum right, so that most records are decoded].
+//   mode bit 1: the file's extension in small letters (".dtx").
+// The old records are unchanged; only whole records are added, no more than the file has
+// records, each with a date-time of the calendar or "no date" in every stamp; the ITRON
+// file is never changed; the index afterwards chains every record once.
+#include "fuzz_store.h"
+#include "fuzz_support.h"
+
+#include "core/app_context.h"
+#include "core/calendar.h"
+#include "core/configuration.h"
+#include "device/device_operations.h"
+#include "device/fake_time_table.h"
+#include "device/log_window.h"
+#include "device/reader_records.h"
+#include "platform/clock.h"
+#include "store/ident_register.h"
+
+#include <QDateTime>
+#include <cstring>
+
+using fuzzsupport::Check;
+
+namespace {
+
+platform::FakeClock& fuzzClock()
+{
+    static platform::FakeClock c(QDateTime(QDate(2025, 3, 20), QTime(9, 0)));
+    return c;
+}
+
+bool isCalendarDateTime(PackedDateTime p)
+{
+    const DateTimeParts d = UnpackDateTime(p);
+    if (d.Month > 12 || d.Day > 31 || d.Hour > 23 || d.Min > 59 || d.Sec > 59)
+        return false;
+    return d.Month == 0 || d.Day == 0 || d.Day <= DaysInMonth(d.Month, d.Year);
+}
+
+QByteArray records(int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i) {
+        DataRecord r;
+        r.setIdentification(i % 2 ? QStringLiteral("TR Horni 1") : QStringLiteral("AB C"));
+        r.setSerialNumber(4321 + i % 2);
+        out.append(reinterpret_cast<const char*>(r.data()), qsizetype(DataRecordSize));
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzsupport::Initialise(argc, argv);
+    platform::setClock(&fuzzClock());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    if (size < 2 || size > 16 * ItronRecordSize)
+        return 0;
+    const std::uint8_t mode = bytes[0];
+    const QByteArray own = records(bytes[1] % 4);
+    QByteArray itron(reinterpret_cast<const char*>(bytes + 2), qsizetype(size - 2));
+    if (mode & 1)
+        for (qsizetype at = 0; at + ItronRecordSize <= itron.size(); at += ItronRecordSize) {
+            std::uint8_t sum = 0;
+            for (int i = 0; i < ItronRecordSize - 1; ++i)
+                sum = std::uint8_t(sum + std::uint8_t(itron[at + i]));
+            itron[at + ItronRecordSize - 1] = char(std::uint8_t(-sum));
+        }
+
+    fuzzsupport::TempFolder program;
+    const QString dataPath = program.file(QStringLiteral("F.DB1"));
+    const QString itronPath = program.file((mode & 2) ? QStringLiteral("HAND.dtx") : QStringLiteral("HAND.DTX"));
+    fuzzsupport::WriteFile(dataPath, own);
+    fuzzsupport::WriteFile(itronPath, itron);
+
+    Tdataparam1 config(program.path());
+    config.DataFolder = program.path();
+    config.DataFileName = QStringLiteral("F.DB1");
+    hakuj links;
+    dbfOXA data{&links};
+    IndexStore store{data, links};
+    store.ProgramFolder = program.path();
+    store.setDataFile(program.path(), QStringLiteral("F.DB1"));
+    Check(store.OpeningSteps(), "a data file of whole records was refused");
+    IdentRegister reg(program.path());
+    Check(reg.OpenRegisterTable(), "a new register could not be made");
+    AppContext ctx;
+    ctx.programFolder = program.path();
+    ctx.config = &config;
+    ctx.dataFile = &data;
+    ctx.linkFile = &links;
+    ctx.indexStore = &store;
+    ctx.identRegister = &reg;
+    devicetest::FakeTimeTable times;
+    times.fillDefault();
+    {
+        DeviceOperations ops(ctx, DeviceOperationSeams{&times, nullptr, nullptr, [](DataRecord*) {}, [](DataRecord*) {},
+                                                       [] { return false; }, [] {}});
+        devicetest::LogWindow window;
+        fuzzsupport::Dialogs().openFileAnswer = itronPath;
+        ops.ImportItronFile(window);
+        fuzzsupport::Dialogs().openFileAnswer.reset();
+    }
+
+    const QByteArray after = fuzzsupport::ReadFile(dataPath);
+    Check(after.startsWith(own), "the import changed the old records");
+    Check(after.size() % qsizetype(DataRecordSize) == 0, "the import left a part of a record");
+    Check((after.size() - own.size()) / qsizetype(DataRecordSize) <= itron.size() / ItronRecordSize,
+          "the import added more records than the file holds");
+    Check(fuzzsupport::ReadFile(itronPath) == itron, "the import changed the ITRON file");
+    for (qsizetype at = own.size(); at < after.size(); at += qsizetype(DataRecordSize)) {
+        DataRecord r;
+        std::memcpy(r.data(), after.constData() + at, DataRecordSize);
+        const PackedDateTime stamps[] = {r.PeriodEnd(), r.PeriodStart(), r.DailyDiagramDate(), r.PhaseMaximumTime(1),
+                                         r.PhaseMaximumTime(2), r.PhaseMaximumTime(3), r.SumMaximumTime()};
+        for (PackedDateTime p : stamps)
+            Check(isCalendarDateTime(p), "a stored record holds a date-time that is none");
+    }
+    fuzzstore::CheckRebuilt(store, data, links);
+    return 0;
+}

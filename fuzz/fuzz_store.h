@@ -1,0 +1,26 @@
+#pragma once
+// What the targets over a data file, its link file and its index table check alike.
+#include "store/data_file.h"
+#include "store/index_store.h"
+#include "store/link_file.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace fuzzstore {
+
+// The link entries of a link file, as many whole ones as it holds.
+std::vector<LinkEntry> ReadLinks(const QString& path);
+// Every record in exactly one chain, chains ascending and doubly linked, the rows'
+// counts and ends right, one link entry per record.
+void CheckRebuilt(IndexStore& store, dbfOXA& data, hakuj& links);
+// Every row's chain, forwards from its first and backwards from its last record, ends.
+void WalkChains(IndexStore& store, dbfOXA& data);
+// A walk over the index table's rows ends both ways, each way visiting every row once,
+// and every key it shows finds its row.
+void WalkIndex(platform::Table& t);
+// The first whole records of bytes.
+QByteArray WholeRecords(const QByteArray& bytes);
+
+} // namespace fuzzstore
