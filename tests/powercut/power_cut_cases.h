@@ -19,6 +19,8 @@ QByteArray bytesOf(const std::vector<DataRecord>& records);
 
 // The records a device read stores ("store"), one by one through StoreReadRecord.
 std::vector<DataRecord> readRecords();
+// The data file (in DATA/) that "newfile" creates by opening it, then stores readRecords() in.
+inline const QString kNewDataFile = QStringLiteral("N.DB1");
 // The exchange file's records ("import", two records a batch).
 std::vector<DataRecord> importedRecords();
 // The other data file's records ("append").

@@ -442,7 +442,7 @@ StateSet powerCutStates(const QString& folder, const Files& before, const std::v
 
     for (std::size_t k = 0; k < calls.size(); ++k) {
         const FileCall& c = calls[k];
-        const bool dropSync = c.kind == 'S' && syncs++ == options.droppedSync;
+        const bool dropSync = c.kind == 'S' && options.droppedSyncs.count(syncs++) > 0;
         model.call(c, dropSync);
         if (c.kind == 'M')
             marks << QString::fromUtf8(c.first);
@@ -493,23 +493,24 @@ StateSet powerCutStates(const QString& folder, const Files& before, const std::v
     return set;
 }
 
-int lastSyncOfFileBefore(const QString& folder, const std::vector<FileCall>& calls, const QString& name,
-                         const QString& markPrefix)
+std::vector<int> syncsOfFileBefore(const QString& folder, const std::vector<FileCall>& calls, const QString& name,
+                                   const QString& markPrefix)
 {
     std::map<int, QString> fdNames;
-    int syncs = 0, found = -1;
+    std::vector<int> found;
+    int syncs = 0;
     const QString path = name.isEmpty() ? folder : folder + QLatin1Char('/') + name;
     for (const FileCall& c : calls) {
         if (c.kind == 'O')
             fdNames[c.fd] = QFile::decodeName(c.first);
         else if (c.kind == 'S') {
             if (fdNames[c.fd] == path)
-                found = syncs;
+                found.push_back(syncs);
             ++syncs;
         } else if (c.kind == 'M' && QString::fromUtf8(c.first).startsWith(markPrefix))
             return found;
     }
-    return -1;
+    return {};
 }
 
 } // namespace powercut

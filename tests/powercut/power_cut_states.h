@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace powercut {
@@ -48,8 +49,8 @@ struct PowerCutState {
 };
 
 struct StateOptions {
-    // The fsync (counted from 0 in the log) that is taken as not made: a test of the test.
-    int droppedSync = -1;
+    // The fsyncs (counted from 0 in the log) that are taken as not made: a test of the test.
+    std::set<int> droppedSyncs;
     // At most this many states (0: all); more are thinned out evenly, the last state
     // (every call kept) stays.
     std::size_t maxStates = 0;
@@ -67,9 +68,9 @@ struct StateSet {
 StateSet powerCutStates(const QString& folder, const Files& before, const std::vector<FileCall>& calls,
                         const StateOptions& options = {});
 
-// The number, counted from 0, of the last fsync of the file name ("" the folder itself)
-// before the first mark starting with markPrefix; -1 when there is none.
-int lastSyncOfFileBefore(const QString& folder, const std::vector<FileCall>& calls, const QString& name,
-                         const QString& markPrefix);
+// The numbers, counted from 0 in the log, of the fsyncs of the file name (a folder's too;
+// "" the folder itself) before the first mark starting with markPrefix, in their order.
+std::vector<int> syncsOfFileBefore(const QString& folder, const std::vector<FileCall>& calls, const QString& name,
+                                   const QString& markPrefix);
 
 } // namespace powercut

@@ -101,6 +101,8 @@ struct Expect {
     bool timeTableMayBeMissing = false; // until the mark "created"
     // The edited year's day of the change to summer time.
     std::function<QString(int summerDay, const QStringList& marks)> editedYear;
+    // Whatever else the operation must leave (f the state's folder, ending with '/').
+    std::function<QString(const QString& f, const PowerCutState& s, const platform::ScriptedDialogs& quiet)> more;
 };
 
 QByteArray recordBytes(const DataRecord& r) { return QByteArray(reinterpret_cast<const char*>(r.data()), DataRecordSize); }
@@ -116,9 +118,9 @@ std::vector<QByteArray> recordsOf(const std::vector<DataRecord>& recs)
 // The initial records, then records of added in their order: the first reported of them
 // exactly, each later one as written or all zeros (a write lost while a later one of the
 // same unsynced stretch reached the disk leaves a hole; nothing had reported it stored).
-QString initialThenAddedOf(const std::vector<QByteArray>& got, const std::vector<DataRecord>& added, std::size_t reported)
+QString initialThenAddedOf(const std::vector<QByteArray>& got, const std::vector<DataRecord>& added, std::size_t reported,
+                           const std::vector<QByteArray>& initial = recordsOf(initialRecords()))
 {
-    const std::vector<QByteArray> initial = recordsOf(initialRecords());
     const std::vector<QByteArray> more = recordsOf(added);
     const QByteArray hole(DataRecordSize, '\0');
     if (got.size() < initial.size())
@@ -397,22 +399,8 @@ protected:
             dataBackup = s.files.at(kBackup);
 
         std::vector<QByteArray> records;
-        {
-            hakuj links;
-            dbfOXA data(&links);
-            IndexStore store(data, links);
-            store.setDataFile(f + kDataFolder, kDataName);
-            if (!store.OpeningSteps())
-                return q("the data file is refused at the opening: ") + quiet.messages().join(q(" | "));
-            for (std::int32_t n = 0; n < data.RecordCount; ++n) {
-                data.Read(n);
-                if (data.Status != 0)
-                    return QStringLiteral("record %1 cannot be read").arg(n);
-                records.push_back(recordBytes(data.CurrentRecord));
-            }
-            if (QString w = checkChains(store, data, links); !w.isEmpty())
-                return w;
-        }
+        if (QString w = openDataFile(f, kDataName, records, quiet); !w.isEmpty())
+            return w;
         if (QString w = keptByTheOpening(f, s.files); !w.isEmpty())
             return w;
         if (QString w = e.records(records, s.marks); !w.isEmpty())
@@ -436,6 +424,9 @@ protected:
             if (QString w = e.registerBackup(backupRows, s.marks); !w.isEmpty())
                 return w;
         }
+        if (e.more)
+            if (QString w = e.more(f, s, quiet); !w.isEmpty())
+                return w;
         if (!QFileInfo::exists(f + kTimeTable)) {
             if (!e.timeTableMayBeMissing || hasMark(s.marks, q("created")))
                 return q("sprcas2.db missing");
@@ -457,6 +448,27 @@ protected:
         return {};
     }
 
+public:
+    // Opens DATA/<name> as the program does and reads its records; its chains must hold.
+    static QString openDataFile(const QString& f, const QString& name, std::vector<QByteArray>& records,
+                                const platform::ScriptedDialogs& quiet)
+    {
+        hakuj links;
+        dbfOXA data(&links);
+        IndexStore store(data, links);
+        store.setDataFile(f + kDataFolder, name);
+        if (!store.OpeningSteps())
+            return QStringLiteral("%1 is refused at the opening: ").arg(name) + quiet.messages().join(q(" | "));
+        for (std::int32_t n = 0; n < data.RecordCount; ++n) {
+            data.Read(n);
+            if (data.Status != 0)
+                return QStringLiteral("record %1 of %2 cannot be read").arg(n).arg(name);
+            records.push_back(recordBytes(data.CurrentRecord));
+        }
+        return checkChains(store, data, links);
+    }
+
+protected:
     // The data file's opening changes only the store's own files; bytes it cuts off the end
     // of the data file are kept whole in a new file beside it.
     static QString keptByTheOpening(const QString& f, const Files& before)
@@ -590,10 +602,37 @@ protected:
 
 Files* PowerCut::base_ = nullptr;
 
+// Records stored into the new data file: those reported there, whole and chained.
+Expect newFileExpect()
+{
+    Expect e = unchangedElsewhere();
+    e.more = [](const QString& f, const PowerCutState& s, const platform::ScriptedDialogs& quiet) {
+        std::size_t reported = 0;
+        for (const QString& m : s.marks)
+            if (m.startsWith(q("stored ")))
+                reported = std::size_t(m.mid(7).toInt() + 1);
+        if (!s.files.count(kDataFolder + kNewDataFile))
+            return reported ? QStringLiteral("%1 records reported stored in %2, which is gone").arg(reported).arg(kNewDataFile)
+                            : QString();
+        std::vector<QByteArray> records;
+        if (QString w = PowerCut::openDataFile(f, kNewDataFile, records, quiet); !w.isEmpty())
+            return w;
+        return initialThenAddedOf(records, readRecords(), reported, {});
+    };
+    return e;
+}
+
 TEST_F(PowerCut, StoringReadRecords)
 {
     const StateSet set = record("store", *base_);
     expectEveryStateHolds("store", set, growingBy(readRecords(), q("stored"), true));
+}
+
+// A new data file made by its opening keeps its name and every record reported stored in it.
+TEST_F(PowerCut, StoringIntoANewDataFile)
+{
+    const StateSet set = record("newfile", *base_);
+    expectEveryStateHolds("newfile", set, newFileExpect());
 }
 
 TEST_F(PowerCut, UnattendedDeviceRead)
@@ -745,16 +784,21 @@ TEST_F(PowerCut, TimeTableEdit)
 }
 
 // The test of the test: with one fsync taken as not made (the last one of a file before
-// the operation reported what it did), some state loses what was reported.
+// the operation reported what it did; or every one of them), some state loses what was
+// reported.
 struct DroppedSync {
     const char* name;
     const char* operation;
-    const char* file;       // whose fsync is dropped ("" the program folder's)
+    const char* file;       // whose fsync is dropped (a folder's too; "" the program folder's)
     const char* markPrefix; // the report it comes before
+    bool every;             // every fsync of file before the report, not only the last
     const char* loss;       // what the checker then finds
 };
 
-void PrintTo(const DroppedSync& d, std::ostream* os) { *os << d.operation << " without an fsync of " << d.file; }
+void PrintTo(const DroppedSync& d, std::ostream* os)
+{
+    *os << d.operation << " without " << (d.every ? "any" : "the last") << " fsync of " << d.file;
+}
 
 class PowerCutWithoutAnFsync : public PowerCut, public ::testing::WithParamInterface<DroppedSync> {};
 
@@ -762,14 +806,18 @@ TEST_P(PowerCutWithoutAnFsync, LosesWhatWasReported)
 {
     const DroppedSync& d = GetParam();
     const std::string op = d.operation;
-    const Expect e = op == "store" ? growingBy(readRecords(), q("stored"), true)
-                     : op == "purge" ? purgeExpect()
-                                     : registerPurgeExpect();
+    const Expect e = op == "store"     ? growingBy(readRecords(), q("stored"), true)
+                     : op == "newfile" ? newFileExpect()
+                     : op == "purge"   ? purgeExpect()
+                                       : registerPurgeExpect();
     record(d.operation, *base_);
-    const int sync = lastSyncOfFileBefore(folder_, calls_, q(d.file), q(d.markPrefix));
-    ASSERT_GE(sync, 0) << "no fsync of " << d.file << " before the report " << d.markPrefix;
+    const std::vector<int> syncs = syncsOfFileBefore(folder_, calls_, q(d.file), q(d.markPrefix));
+    ASSERT_FALSE(syncs.empty()) << "no fsync of " << d.file << " before the report " << d.markPrefix;
     StateOptions options;
-    options.droppedSync = sync;
+    if (d.every)
+        options.droppedSyncs.insert(syncs.begin(), syncs.end());
+    else
+        options.droppedSyncs.insert(syncs.back());
     const StateSet set = powerCutStates(folder_, *base_, calls_, options);
     const std::vector<Problem> problems = checkAll(set, e);
     EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const Problem& p) { return p.wrong.contains(q(d.loss)); }))
@@ -782,12 +830,16 @@ TEST_P(PowerCutWithoutAnFsync, LosesWhatWasReported)
            }();
 }
 
+// A new data file's name is made durable by any fsync of its folder after its creation
+// (the index table's journal brings several), so only without all of them is it lost.
 INSTANTIATE_TEST_SUITE_P(
     , PowerCutWithoutAnFsync,
-    ::testing::Values(DroppedSync{"DataFile", "store", "DATA/K.DB1", "stored", "reported stored, but only"},
-                      DroppedSync{"PurgedFile", "purge", "DATA/K.~purge", "purged", "neither the old file nor the purged one"},
-                      DroppedSync{"Register", "regpurge", "IDENT.DB", "purged", "the purge was reported"},
-                      DroppedSync{"ProgramFolder", "regpurge", "", "purged", "the purge was reported"}),
+    ::testing::Values(DroppedSync{"DataFile", "store", "DATA/K.DB1", "stored", false, "reported stored, but only"},
+                      DroppedSync{"DataFolder", "newfile", "DATA", "stored", true, "which is gone"},
+                      DroppedSync{"PurgedFile", "purge", "DATA/K.~purge", "purged", false,
+                                  "neither the old file nor the purged one"},
+                      DroppedSync{"Register", "regpurge", "IDENT.DB", "purged", false, "the purge was reported"},
+                      DroppedSync{"ProgramFolder", "regpurge", "", "purged", false, "the purge was reported"}),
     [](const ::testing::TestParamInfo<DroppedSync>& info) { return std::string(info.param.name); });
 
 } // namespace

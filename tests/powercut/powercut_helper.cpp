@@ -5,6 +5,7 @@
 // it, is the exchange file of "import", the other data file of "append" and the other
 // register of "merge". The operations and their marks:
 //     store       three records stored as a device read stores them   "stored <record>"
+//     newfile     the same three records into a new data file N.DB1     "stored <record>"
 //     import      the exchange file, two records a batch               "imported <count>"
 //     purge       the discarded records deleted                        "purged"
 //     rename      the chain A renamed                                   "renamed"
@@ -58,9 +59,9 @@ struct NoView final : RegisterMergeView {
 };
 
 struct Store {
-    explicit Store(const QString& folder) : data(&links), store(data, links)
+    explicit Store(const QString& folder, const QString& name = QStringLiteral("K.DB1")) : data(&links), store(data, links)
     {
-        store.setDataFile(folder + QStringLiteral("DATA/"), QStringLiteral("K.DB1"));
+        store.setDataFile(folder + QStringLiteral("DATA/"), name);
         opened = store.OpeningSteps();
     }
     hakuj links;
@@ -180,8 +181,8 @@ int run(const std::string& what, const QString& folder, const QString& input)
 {
     if (what == "read")
         return readDevice(folder, input);
-    if (what == "store") {
-        Store s(folder);
+    if (what == "store" || what == "newfile") {
+        Store s(folder, what == "store" ? QStringLiteral("K.DB1") : powercut::kNewDataFile);
         if (!s.opened)
             return 3;
         for (const DataRecord& r : powercut::readRecords()) {
