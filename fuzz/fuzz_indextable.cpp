@@ -3,13 +3,19 @@
 // Input: [mode][records][index table file]. records: the data file's record count (0..15),
 // built from a few identifications; its link file is the one a rebuild makes, so that
 // the counts may agree and the table's own rows be used.
-//   mode bit 0: one more record is stored afterwards.
+//   mode bit 0: one more record is stored afterwards; bits 1..3, 1: the index table is a
+//   symbolic link to a file elsewhere holding the input's table, 2: the link file is one
+//   to a file elsewhere holding its bytes, 3: the data file is one to a file that is not
+//   there.
 // The opening ends with a table that a walk passes both ways, every key finding its row;
 // the data file and the link file are the rebuild's or as they were; storing adds the
-// record at the end and nothing else.
+// record at the end and nothing else. A planted link is refused: its target and the data
+// file are unchanged, and nothing is made elsewhere.
 #include "fuzz_store.h"
 #include "fuzz_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using fuzzsupport::Check;
@@ -62,6 +68,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     links.Close();
     store.indexTable().close();
     const QByteArray linkBytes = fuzzsupport::ReadFile(links.Path);
+
+    const int planted = (mode >> 1) & 7;
+    if (planted >= 1 && planted <= 3) {
+        fuzzsupport::TempFolder elsewhere;
+        const QString victim = elsewhere.file(QStringLiteral("keep"));
+        QString linked;
+        QByteArray kept;
+        if (planted == 1) {
+            linked = indexPath;
+            kept = table;
+            Check(QFile::remove(linked), "the index table could not be removed");
+        } else if (planted == 2) {
+            linked = links.Path;
+            kept = linkBytes;
+            Check(QFile::remove(linked), "the link file could not be removed");
+        } else {
+            linked = folder.file(QStringLiteral("G.DB1"));
+        }
+        if (planted != 3)
+            fuzzsupport::WriteFile(victim, kept);
+        Check(QFile::link(victim, linked), "the link could not be planted");
+        if (planted == 3)
+            store.setDataFile(folder.path(), QStringLiteral("G.DB1"));
+        Check(!store.OpeningSteps(), "a data file with a planted link was opened");
+        Check(QFileInfo(linked).isSymLink(), "the planted link was replaced");
+        Check(fuzzsupport::ReadFile(dataPath) == dataBytes, "opening changed the data file");
+        const QStringList there = QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (planted == 3) {
+            Check(there.isEmpty(), "a data file linked to nothing made its target");
+        } else {
+            Check(there == QStringList{QStringLiteral("keep")}, "something was made beside a link's target");
+            Check(fuzzsupport::ReadFile(victim) == kept, "a planted link's target was written");
+        }
+        return 0;
+    }
     fuzzsupport::WriteFile(indexPath, table);
 
     Check(store.OpeningSteps(), "the data file was refused for its index table");

@@ -240,6 +240,10 @@ put("dbase", "teploty-text-fields.bin",
 put("dbase", "instalac-claims-too-many.bin", bytes([0]) + dbf(INSTALAC_FIELDS, stations[:1], claimed=2147483647))
 put("dbase", "instalac-claims-nine.bin", bytes([0]) + dbf(INSTALAC_FIELDS, stations, claimed=9))
 put("dbase", "teploty-claims-too-many.bin", bytes([1]) + dbf(TEPLOTY, [[b"19971101", b"1.0"]], claimed=31))
+# The file of the report: 41 days in 713 bytes, a claim of 2,147,483,647 records.
+put("dbase", "teploty-claims-2147483647.bin", bytes([1]) + dbf(
+    TEPLOTY, [[b"199711%02d" % d if d <= 30 else b"199712%02d" % (d - 30), b"%.1f" % (d / 4 - 3)] for d in range(1, 42)],
+    claimed=2147483647))
 put("dbase", "teploty-not-values.bin",
     bytes([1]) + dbf(TEPLOTY, [[b"19971101", b"abc"], [b"xyzw1234", b"nan"], [b"19971103", b"inf"], [b"19971104", b"1,5"]]))
 put("dbase", "fields-past-the-record.bin", bytes([0]) + dbf(INSTALAC_FIELDS, stations)[:10] + b"\x20\x00"
@@ -409,3 +413,28 @@ put("setup", "szdd-length-beyond.bin", two_files(0, szdd(program, 100000), ini))
 put("setup", "szdd-match.bin", two_files(0, b"SZDD\x88\xf0\x27\x33A\0" + struct.pack("<I", 9) + b"\x07ABC\xf0\xf3", ini))
 put("setup", "planted-link.bin", two_files(1, szdd(program), ini))
 put("setup", "signature-only.bin", two_files(6, b"", b""))
+
+
+# --- the portable reader's read: [mode][records][map if mode bit 0][places: 8 bytes each] --
+def place(serial_bytes, skip=0):
+    """A record place's header: bytes 10..16 (the serial) and byte 32."""
+    assert len(serial_bytes) == 7
+    return serial_bytes + bytes([skip])
+
+
+EMPTY_PLACE = place(b"\xff" * 7)
+put("reader", "four-places.bin", bytes([0, 1]) + place(b"\xff\xff\xff4321") + EMPTY_PLACE
+    + place(b"\xff\xff\xff1234", skip=1) + place(b"0000777"))
+put("reader", "letters-in-the-serial.bin", bytes([0, 0]) + place(b"\xff\xff1A234") + place(b"\xff\xff\xff\x0d234")
+    + place(b"       "))
+put("reader", "map-counts-more.bin", bytes([1, 2]) + bytes([0x00, 0xC0]) + b"\xff" * 14 + place(b"\xff\xff\xff4321"))
+# Found earlier: a header serial "0000000" stored a record of serial 0, one with blanks
+# ("  1234 ") was not decoded.
+put("reader", "serial-zero-and-blanks.bin", bytes([0, 0]) + place(b"0000000") + place(b"  1234 ")
+    + place(b"\xff1 2\xff34"))
+# Found earlier: a link file or an index table that is a symbolic link had its target
+# emptied and written by the rebuild; a data file linked to nothing made its target
+# outside the data folder.
+put("indextable", "index-table-linked.bin", bytes([2, 4]) + sqlite_file([INDEX_TABLE, INDEX_KEY] + index_rows(four)))
+put("indextable", "link-file-linked.bin", bytes([4, 4]) + sqlite_file([INDEX_TABLE, INDEX_KEY] + index_rows(four)))
+put("indextable", "data-file-linked-to-nothing.bin", bytes([6, 4]) + b"")

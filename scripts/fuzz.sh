@@ -4,7 +4,8 @@
 # once, so the corpus in the source tree stays as it is. Exits non-zero when a target
 # finds a fault (its input is kept in build/fuzz/findings/<name>/) or does not run.
 # OXA_FUZZ_SECONDS (default 30) is the time of each target; arguments name the targets
-# to run (default: every corpus folder). The last line is the summary.
+# to run (default: every corpus folder). OXA_FUZZ_KEEP names a folder to keep each
+# target's log and grown corpus in (<folder>/<name>/). The last line is the summary.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,8 +24,13 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+if [[ -n "${OXA_FUZZ_KEEP:-}" ]]; then
+  work=$OXA_FUZZ_KEEP
+  mkdir -p "$work"
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
 
 for name in "${names[@]}"; do
   mkdir -p "$work/$name/corpus" "$work/$name/found"
@@ -46,8 +52,10 @@ failed=()
 for name in "${names[@]}"; do
   rc=$(cat "$work/$name/rc")
   runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$work/$name/log" | grep -oE '[0-9]+$')
+  speed=$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$work/$name/log" | grep -oE '[0-9]+$')
+  cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9]+[a-zA-Z]*' "$work/$name/log" | tail -n 1)
   if [[ "$rc" == 0 ]]; then
-    echo "fuzz_$name: passed, ${runs:-?} inputs in ${seconds} s"
+    echo "fuzz_$name: passed, ${runs:-?} inputs in ${seconds} s (${speed:-?}/s, ${cov:-no coverage line})"
   else
     failed+=("fuzz_$name")
     echo "fuzz_$name: FAILED (exit $rc); the end of its output:"
