@@ -119,13 +119,13 @@ std::optional<QString> ScriptedDialogs::inputBox(const QString& caption, const Q
 
 std::optional<QString> ScriptedDialogs::openFileName(const FileDialogRequest& r)
 {
-    shown_.push_back({Shown::Open, r.caption, 0, 0, {}, r.fileName, r.newFileAllowed});
+    shown_.push_back({Shown::Open, r.caption, 0, 0, {}, r.fileName, r.newFileAllowed, 0, r.filter});
     return takeText(Queued::File, QStringLiteral("open: ") + r.caption);
 }
 
 std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogRequest& r)
 {
-    shown_.push_back({Shown::Save, r.caption, 0, 0, {}, r.fileName, true});
+    shown_.push_back({Shown::Save, r.caption, 0, 0, {}, r.fileName, true, 0, r.filter});
     return takeText(Queued::File, QStringLiteral("save: ") + r.caption);
 }
 

@@ -84,6 +84,7 @@ public:
         QString value;      // input box proposed value / file dialog proposed name
         bool newFileAllowed = false; // file dialog: a name of a new file is taken
         int storedLength = 0;        // input box: the length of the stored field, 0 free
+        QString filter;              // file dialog: its filter
     };
 
     ScriptedDialogs();

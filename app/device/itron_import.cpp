@@ -43,8 +43,9 @@ void DeviceOperations::importItronFile(CommunicationWindow& w)
     rq.caption = lt(757);
     rq.folder = dataFolder;
     rq.fileName = QStringLiteral("*.DTX");
-    // The handhelds write the extension in capitals; a copy may have it in small letters.
-    rq.filter = QStringLiteral("DTX (*.[dD][tT][xX])");
+    // The handhelds write the extension in capitals, a copy may have it in small letters:
+    // the dialogs match the pattern in any letter case.
+    rq.filter = QStringLiteral("DTX (*.dtx)");
     rq.defaultSuffix = ItronExtension;
     const std::optional<QString> chosen = dialogs().openFileName(rq);
     if (!chosen)

@@ -93,25 +93,28 @@ std::optional<QString> ProgramDialogs::inputBox(const QString& caption, const QS
     return d.textValue();
 }
 
-std::optional<QString> ProgramDialogs::fileDialog(const FileDialogRequest& r, bool save)
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogRequest& r, bool save)
 {
-    if (ctx_.quitRequested)
-        return std::nullopt;
-    QFileDialog d(dialogParent(), r.caption, r.folder, r.filter);
+    auto dialog = std::make_unique<QFileDialog>(parent, r.caption, r.folder, r.filter);
+    QFileDialog& d = *dialog;
     if (save || r.newFileAllowed) {
         // A file that may be new is chosen in a save-style dialog, where every system's
         // dialog takes a typed name; choosing an existing data file overwrites nothing,
-        // so it asks nothing, and its button opens.
+        // so it asks nothing, and its button and title say that it opens.
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setFileMode(QFileDialog::AnyFile);
         if (!save) {
             d.setOption(QFileDialog::DontConfirmOverwrite);
             d.setLabelText(QFileDialog::Accept, QFileDialog::tr("&Open"));
+            if (r.caption.isEmpty())
+                d.setWindowTitle(QFileDialog::tr("Open"));
         }
     } else {
         d.setAcceptMode(QFileDialog::AcceptOpen);
         d.setFileMode(QFileDialog::ExistingFile);
     }
+    // Patterns match names in any letter case: "*.dtx" lists A.DTX and b.Dtx too.
+    d.setFilter(d.filter() & ~QDir::CaseSensitive);
     if (!r.defaultSuffix.isEmpty())
         d.setDefaultSuffix(r.defaultSuffix);
     if (save && !r.confirmOverwrite)
@@ -119,9 +122,17 @@ std::optional<QString> ProgramDialogs::fileDialog(const FileDialogRequest& r, bo
     // A proposed name with wildcards ("*.db1") is a filter, which the filter gives.
     if (!r.fileName.isEmpty() && !r.fileName.contains(QLatin1Char('*')) && !r.fileName.contains(QLatin1Char('?')))
         d.selectFile(r.fileName);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+    return dialog;
+}
+
+std::optional<QString> ProgramDialogs::fileDialog(const FileDialogRequest& r, bool save)
+{
+    if (ctx_.quitRequested)
         return std::nullopt;
-    return d.selectedFiles().front();
+    const std::unique_ptr<QFileDialog> d = MakeFileDialog(dialogParent(), r, save);
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
+        return std::nullopt;
+    return d->selectedFiles().front();
 }
 
 std::optional<QString> ProgramDialogs::openFileName(const FileDialogRequest& r) { return fileDialog(r, false); }

@@ -5,7 +5,16 @@
 // questions are written to the log and get their safe answers.
 #include "platform/dialogs.h"
 
+#include <memory>
+
 struct AppContext;
+class QFileDialog;
+class QWidget;
+
+// The file dialog of request: title, folder, filter (names matched in any letter case),
+// the kind of dialog and its button; an open dialog that takes a new name stays an open
+// one in its title and button.
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const platform::FileDialogRequest& request, bool save);
 
 class ProgramDialogs final : public platform::UserDialogs {
 public:

@@ -137,6 +137,7 @@ TEST_F(ItronTest, TheNameAndTheFileAreChecked)
     EXPECT_EQ(w.lines.size(), 4);
     ASSERT_EQ(s.dialogs.shown().size(), 1u);
     EXPECT_EQ(s.dialogs.shown()[0].value, QStringLiteral("*.DTX"));
+    EXPECT_EQ(s.dialogs.shown()[0].filter, QStringLiteral("DTX (*.dtx)")) << "the dialogs match it in any letter case";
 
     // Another extension.
     s.dialogs.clear();

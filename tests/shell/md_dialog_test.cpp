@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 
 using namespace platform;
@@ -205,14 +206,15 @@ TEST_F(MessageWindowTest, AnInputBoxForAStoredFieldTakesWhatTheFieldHolds)
 void chooseLater(const QString& name, bool& refused)
 {
     QTimer::singleShot(0, [name, &refused] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        // The dialog may be gone when the check comes: it is watched, not trusted.
+        QPointer<QFileDialog> d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         QTimer::singleShot(100, [d, &refused] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 refused = true;
                 box->close();
             }
-            if (d->isVisible()) {
+            if (d && d->isVisible()) {
                 refused = true;
                 d->reject();
             }
