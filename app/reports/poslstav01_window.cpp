@@ -11,11 +11,32 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+QIcon Tposlstav01::CopyIcon()
+{
+    // Two sheets, the copy lying over the original, where the desktop offers no icon of
+    // its own.
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(40, 40, 40), 2));
+    for (const QPoint at : {QPoint(3, 3), QPoint(12, 11)}) {
+        p.setBrush(Qt::white);
+        p.drawRect(QRect(at, QSize(16, 18)));
+        p.setPen(QPen(QColor(90, 110, 160), 1));
+        for (int y = at.y() + 5; y < at.y() + 16; y += 4)
+            p.drawLine(at.x() + 4, y, at.x() + 12, y);
+        p.setPen(QPen(QColor(40, 40, 40), 2));
+    }
+    return QIcon(pm);
+}
 
 Tposlstav01::Tposlstav01(QWidget* owner) : QDialog(owner)
 {
@@ -56,8 +77,8 @@ Tposlstav01::Tposlstav01(QWidget* owner) : QDialog(owner)
         row->addWidget(b);
         return b;
     };
-    SpeedButton3 = tool("SpeedButton3", "Do clip", QStyle::SP_DialogSaveButton);
-    SpeedButton3->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), SpeedButton3->icon()));
+    SpeedButton3 = tool("SpeedButton3", "Do clip", QStyle::SP_FileIcon);
+    SpeedButton3->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), CopyIcon()));
     SpeedButton1 = tool("SpeedButton1", "Tisk", QStyle::SP_FileDialogDetailedView);
     SpeedButton1->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), SpeedButton1->icon()));
     SpeedButton2 = tool("SpeedButton2", "Konec", QStyle::SP_DialogCloseButton);

@@ -5,6 +5,7 @@
 #include "reports/report_grid.h"
 
 #include <QDialog>
+#include <QIcon>
 
 class QLabel;
 class QPushButton;
@@ -28,6 +29,8 @@ public:
 
     // Where "Uloz" writes: vytext.txt in the current folder.
     static QString SaveFilePath();
+    // The picture of "Do clip" where the desktop's theme has no copy icon.
+    static QIcon CopyIcon();
 
     QLabel* Label1;
     QTableWidget* StringGrid1;

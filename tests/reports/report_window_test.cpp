@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using testsupport::TempFolder;
@@ -90,6 +92,27 @@ TEST(ReportWindow, MaximumFromTheAggregationWindowIsSavedAsVytext)
     EXPECT_FALSE(pre.isVisible());
     EXPECT_EQ(pre.findChildren<Tposlstav01*>().size(), 1);
     delete report;
+}
+
+
+// The report window's tool buttons say what they do: "Do clip" shows a copy, not the
+// picture of saving (that is "Uloz"), and no two buttons look alike.
+TEST(ReportWindow, EachToolButtonHasAPictureOfItsOwn)
+{
+    Tposlstav01 w;
+    const auto image = [](const QIcon& icon) { return icon.pixmap(QSize(24, 24)).toImage(); };
+    const QImage save = image(w.style()->standardIcon(QStyle::SP_DialogSaveButton));
+    const QImage file = image(w.style()->standardIcon(QStyle::SP_FileIcon));
+    QList<QImage> seen;
+    for (QToolButton* b : {w.SpeedButton3, w.SpeedButton1, w.SpeedButton2}) {
+        const QImage i = image(b->icon());
+        EXPECT_FALSE(i.isNull()) << b->toolTip().toStdString();
+        EXPECT_NE(i, save) << b->toolTip().toStdString();
+        EXPECT_FALSE(seen.contains(i)) << b->toolTip().toStdString();
+        seen << i;
+    }
+    EXPECT_NE(image(w.SpeedButton3->icon()), file) << "a blank sheet is no copy";
+    EXPECT_EQ(w.SpeedButton3->toolTip(), QStringLiteral("Do clip"));
 }
 
 } // namespace
