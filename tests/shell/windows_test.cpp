@@ -7,6 +7,7 @@
 #include "core/app_context.h"
 #include "core/configuration.h"
 #include "core/language_texts.h"
+#include "core/message_box.h"
 #include "device/device_program.h"
 #include "device/prozad1_window.h"
 #include "device/sprcasu_window.h"
@@ -49,6 +50,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -469,6 +471,85 @@ TEST_F(ProgramWindows, AnEmptyRegisterShowsItsBrowsePageAfterTheWarning)
     EXPECT_EQ(modals[1], lt(535).trimmed());
     EXPECT_EQ(modals.last(), "ident001") << modals.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(page, 1);
+}
+
+
+// The start picture stays above the main window, yet whatever the program asks or tells
+// while it is up comes over it: the picture is hidden while a message, an input box, a
+// file dialog or another window is shown, and back once the last of them is gone.
+TEST_F(ProgramWindows, NoMessageOrDialogIsHiddenUnderTheStartPicture)
+{
+    QPointer<Tobraz1> picture = Hlavni->obraz1;
+    ASSERT_TRUE(picture) << "the start tick is not run here, so the picture of the creation is up";
+    Hlavni->raise();
+    settle();
+    EXPECT_TRUE(picture->isVisible()) << "the main window does not hide it";
+
+    ProgramDialogs programDialogs(ctx);
+    platform::ScopedDialogs useProgramDialogs(programDialogs);
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"the message window",
+         [] { ShowMessageBox(QStringLiteral("Tabulka přechodů byla vytvořena."), platform::mkWarning, platform::mbOK); }},
+        {"the system's message box before the message window exists",
+         [this] {
+             ctx.windows.MD = nullptr;
+             ShowMessageBox(QStringLiteral("Chyba konfigurace"), platform::mkError, platform::mbOK);
+             ctx.windows.MD = MD.get();
+         }},
+        {"an input box",
+         [] { platform::dialogs().inputBox(QStringLiteral("NAJIT V.C. OXA"), QStringLiteral("v.c."), QStringLiteral("1000"), 0); }},
+        {"a file dialog",
+         [this] {
+             platform::FileDialogRequest r;
+             r.caption = QStringLiteral("ITRON");
+             r.folder = program.folder();
+             r.filter = QStringLiteral("DTX (*.dtx)");
+             platform::dialogs().openFileName(r);
+         }},
+    };
+    for (const Case& c : cases) {
+        QStringList seen;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m)
+                return;
+            seen << (picture && picture->isVisible() ? QStringLiteral("picture shown") : QStringLiteral("picture hidden"));
+            qobject_cast<QDialog*>(m)->reject();
+        });
+        poll.start();
+        c.ask();
+        poll.stop();
+        settle();
+        EXPECT_EQ(seen, QStringList{QStringLiteral("picture hidden")}) << c.what;
+        ASSERT_TRUE(picture) << c.what;
+        EXPECT_TRUE(picture->isVisible()) << c.what << ": back when it is gone";
+    }
+
+    // A message over a window of the program: the picture comes back only when both are gone.
+    sprcasu->show();
+    settle();
+    EXPECT_FALSE(picture->isVisible());
+    QTimer::singleShot(50, MD.get(), [this] { MD->reject(); });
+    ShowMessageBox(QStringLiteral("Zpráva"), platform::mkInformation, platform::mbOK);
+    settle();
+    EXPECT_FALSE(picture->isVisible()) << "the time window is still shown";
+    sprcasu->hide();
+    settle();
+    EXPECT_TRUE(picture->isVisible());
+
+    // The start tick closes it while a message is up: it stays closed and frees itself.
+    QTimer::singleShot(50, MD.get(), [&] {
+        picture->close();
+        MD->reject();
+    });
+    ShowMessageBox(QStringLiteral("Zpráva"), platform::mkInformation, platform::mbOK);
+    QTRY_VERIFY_WITH_TIMEOUT(!picture, 5000);
 }
 
 } // namespace
