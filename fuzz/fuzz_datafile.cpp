@@ -13,7 +13,9 @@
 //     bit 3, the bytes as they are: mostly no whole journal). There is no link file then.
 // The data file's records are never changed by opening, but for the identifications a
 // rename journal names: its bytes stay the input's (with the stored record after them),
-// and the journal is gone afterwards.
+// and the journal is gone afterwards. A data file that is no whole number of records is
+// taken only as a torn append (its companions say so): then its whole records stay, the
+// tail's bytes are in the side file, and the rest holds as for a whole file.
 #include "fuzz_store.h"
 #include "fuzz_support.h"
 
@@ -21,6 +23,7 @@
 #include "store/identification_rename.h"
 #include "store/index_store.h"
 #include "store/link_file.h"
+#include "store/torn_tail.h"
 
 #include <QFileInfo>
 #include <set>
@@ -108,8 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     store.ProgramFolder = folder.path();
     store.setDataFile(folder.path(), kDataName);
 
+    const DataFileTail tail = ExamineDataFileTail(folder.path(), kDataName);
+    const bool tornAppend = !whole && IsTornAppend(tail);
+    // What the data file holds after an opening that takes it.
+    const QByteArray kept = tornAppend ? dataBytes.left(qsizetype(tail.wholeRecords) * qsizetype(DataRecordSize)) : dataBytes;
+
     bool opened = store.OpeningSteps();
-    Check(opened == whole, "a data file of whole records was refused, or a torn one taken");
+    Check(opened == (whole || tornAppend), "a data file of whole records or a torn append was refused, or another taken");
+    if (opened && tornAppend)
+        Check(fuzzsupport::ReadFile(TornTailPathOf(dataPath)) == dataBytes.mid(kept.size()),
+              "the side file does not hold the torn tail's bytes");
     if (opened && reuseLinks) {
         data.Close();
         links.Close();
@@ -122,11 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         fuzzstore::CheckRebuilt(store, data, links);
     }
     if (journal && opened) {
-        Check(sameButIdentifications(dataBytes, fuzzsupport::ReadFile(dataPath)),
+        Check(sameButIdentifications(kept, fuzzsupport::ReadFile(dataPath)),
               "finishing a rename changed more than identifications");
         Check(!QFileInfo::exists(journalPath), "the rename journal is left after the opening");
     } else {
-        Check(fuzzsupport::ReadFile(dataPath) == dataBytes, "opening changed the data file");
+        Check(fuzzsupport::ReadFile(dataPath) == kept, "opening changed the data file");
     }
 
     if (opened && storeOne) {
@@ -141,10 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             data.Append();
             Check(data.Status == 0, "a record could not be appended");
             const QByteArray after = fuzzsupport::ReadFile(dataPath);
-            const QByteArray before = after.left(dataBytes.size());
-            Check(after.size() == dataBytes.size() + qsizetype(DataRecordSize)
-                      && (journal ? sameButIdentifications(dataBytes, before) : before == dataBytes)
-                      && after.mid(dataBytes.size()) == QByteArray(reinterpret_cast<const char*>(record.data()),
+            const QByteArray before = after.left(kept.size());
+            Check(after.size() == kept.size() + qsizetype(DataRecordSize)
+                      && (journal ? sameButIdentifications(kept, before) : before == kept)
+                      && after.mid(kept.size()) == QByteArray(reinterpret_cast<const char*>(record.data()),
                                                                    qsizetype(DataRecordSize)),
                   "storing a record changed more than the end of the data file");
         }
