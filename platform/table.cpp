@@ -859,35 +859,15 @@ bool Table::post()
         return false;
     if (state_ != TableState::Edit && state_ != TableState::Insert)
         return fail(QStringLiteral("post: the table is not in edit or insert state"));
-    for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
-        const FieldDef& f = schema_.fields[i];
-        const bool isKey = std::find(keyFields_.begin(), keyFields_.end(), int(i)) != keyFields_.end();
-        const bool empty = buffer_[i].isNull() || (f.type == FieldType::String && buffer_[i].toString().isEmpty());
-        if (f.required && empty)
-            return fail(QStringLiteral("post: the field %1 needs a value").arg(f.name));
-        if (isKey && buffer_[i].isNull()) {
-            if (f.type == FieldType::String)
-                buffer_[i] = QStringLiteral(""); // an empty text, not a null one
-            else
-                return fail(QStringLiteral("post: the key field %1 needs a value").arg(f.name));
-        }
-    }
+    if (!completeRow(buffer_))
+        return false;
     QSqlQuery& q = stmt(state_ == TableState::Insert ? qInsert_ : qUpdate_);
     for (std::size_t i = 0; i < buffer_.size(); ++i)
         q.bindValue(int(i), buffer_[i]);
     if (state_ == TableState::Edit)
         q.bindValue(int(buffer_.size()), qint64(rowId_));
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        q.finish();
-        if (isUniqueViolation(e)) {
-            QStringList key;
-            for (int k : keyFields_)
-                key << buffer_[std::size_t(k)].toString();
-            return fail(QStringLiteral("key violation: a row with the key (%1) exists already").arg(key.join(QLatin1String(", "))));
-        }
-        return fail(QStringLiteral("cannot store the row"), sqlError(e));
-    }
+    if (!execStore(q, buffer_))
+        return false;
     if (state_ == TableState::Insert) {
         rowId_ = q.lastInsertId().toLongLong();
     } else if (q.numRowsAffected() == 0) {
@@ -901,6 +881,66 @@ bool Table::post()
     bof_ = eof_ = false;
     emit rowsChanged();
     emit cursorMoved();
+    return true;
+}
+
+bool Table::completeRow(std::vector<QVariant>& row)
+{
+    for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
+        const FieldDef& f = schema_.fields[i];
+        const bool isKey = std::find(keyFields_.begin(), keyFields_.end(), int(i)) != keyFields_.end();
+        const bool empty = row[i].isNull() || (f.type == FieldType::String && row[i].toString().isEmpty());
+        if (f.required && empty)
+            return fail(QStringLiteral("post: the field %1 needs a value").arg(f.name));
+        if (isKey && row[i].isNull()) {
+            if (f.type == FieldType::String)
+                row[i] = QStringLiteral(""); // an empty text, not a null one
+            else
+                return fail(QStringLiteral("post: the key field %1 needs a value").arg(f.name));
+        }
+    }
+    return true;
+}
+
+bool Table::execStore(QSqlQuery& q, const std::vector<QVariant>& row)
+{
+    if (q.exec())
+        return true;
+    const QSqlError e = q.lastError();
+    q.finish();
+    if (isUniqueViolation(e)) {
+        QStringList key;
+        for (int k : keyFields_)
+            key << row[std::size_t(k)].toString();
+        return fail(QStringLiteral("key violation: a row with the key (%1) exists already").arg(key.join(QLatin1String(", "))));
+    }
+    return fail(QStringLiteral("cannot store the row"), sqlError(e));
+}
+
+bool Table::insertRow(const QVariantList& values)
+{
+    if (!ensureOpen("insert") || !checkBrowseMode())
+        return false;
+    if (std::size_t(values.size()) != schema_.fields.size())
+        return fail(QStringLiteral("insert: %1 values for %2 fields").arg(values.size()).arg(schema_.fields.size()));
+    std::vector<QVariant>& row = insertValues_;
+    row.resize(schema_.fields.size());
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const FieldDef& f = schema_.fields[i];
+        const QVariant& v = values[qsizetype(i)];
+        row[i] = toStored(f, v);
+        if (!row[i].isValid() && v.isValid() && !v.isNull())
+            return fail(QStringLiteral("%1 is no value for the field %2").arg(v.toString(), f.name));
+    }
+    if (!completeRow(row))
+        return false;
+    QSqlQuery& q = stmt(qInsert_);
+    for (std::size_t i = 0; i < row.size(); ++i)
+        q.bindValue(int(i), row[i]);
+    if (!execStore(q, row))
+        return false;
+    q.finish();
+    emit rowsChanged();
     return true;
 }
 

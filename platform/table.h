@@ -127,6 +127,11 @@ public:
     bool append();    // a new, empty row buffer in insert state
     bool edit();      // the current row into edit state
     bool post();      // stores the buffer; the cursor is then on the stored row
+    // Adds a row of values, one for each field in the schema's order and taken as
+    // setValue takes them, by the statement post() stores an appended row with, and leaves
+    // the cursor where it is: for entering many rows at once. Refused, with errorText(),
+    // as post() refuses a row.
+    bool insertRow(const QVariantList& values);
     void cancel();    // drops the changes; an appended row is forgotten
     bool deleteRow(); // removes the current row; the cursor goes to the next (or prior) row
     bool isModified() const { return modified_; }
@@ -194,6 +199,11 @@ private:
     // The rollback journal and commits that are on the disk when they return.
     bool setDurable();
     bool prepareStatements();
+    // The required and key fields of a row about to be stored: an empty key text is
+    // stored as an empty text; a missing value fails.
+    bool completeRow(std::vector<QVariant>& row);
+    // Runs a statement that stores row; a key violation fails naming the key.
+    bool execStore(QSqlQuery& q, const std::vector<QVariant>& row);
     QSqlQuery& stmt(std::unique_ptr<QSqlQuery>& q);
     QVariant toStored(const FieldDef& f, const QVariant& v) const;
     QVariant fromStored(const FieldDef& f, const QVariant& v) const;
@@ -214,6 +224,7 @@ private:
     QSqlDatabase db_;
     TableState state_ = TableState::Inactive;
     std::vector<QVariant> buffer_;    // values of the current row (or the row being edited)
+    std::vector<QVariant> insertValues_; // insertRow's stored values, kept for their storage
     std::vector<QVariant> keyValues_; // stored key values of the current row
     std::int64_t rowId_ = -1;
     std::int64_t rowIdBeforeAppend_ = -1;

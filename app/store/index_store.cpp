@@ -572,7 +572,8 @@ void IndexStore::RebuildIndexTable(bool recreate)
     for (const Row& row : rows) {
         if (!ok)
             break;
-        ok = appendIndexRow(row.key, row.serial, row.first, row.last, row.count);
+        // The rows as appendIndexRow stores them, without the cursor following each.
+        ok = index1_.insertRow({row.key, row.serial, row.first, row.last, row.count, false});
     }
     if (ok)
         ok = index1_.commit();

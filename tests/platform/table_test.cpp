@@ -397,6 +397,74 @@ TEST(TableRequired, RequiredTextNeedsAValue)
     EXPECT_TRUE(t.post());
 }
 
+// Rows entered at once are stored as the row buffer stores them: the same file, byte for
+// byte, after the same transactions; a row the buffer would refuse is refused and the
+// cursor never follows.
+TEST(TableInsertRow, StoresWhatAppendAndPostStoreAndRefusesWhatTheyRefuse)
+{
+    testsupport::TempFolder tmp;
+    const std::vector<QVariantList> rows = {
+        {7, QStringLiteral("Žluťoučký kůň 123456789"), QDate(2099, 12, 31), QStringLiteral("NE "), -32768, true, 0.5},
+        {8, QString(), QDate(2001, 5, 1), QVariant(), QVariant(), false, QVariant()},
+        {9, QStringLiteral("B"), QStringLiteral("2001-05-02"), QStringLiteral("ANO"), 3, 1, 2},
+        {1, QStringLiteral("A  "), QDate(2000, 2, 29), QString(), 0, QVariant(), -1.25},
+    };
+    const QStringList fields = {QStringLiteral("VcOXA"), QStringLiteral("Identifikace"), QStringLiteral("Datum"),
+                                QStringLiteral("Nasmazani"), QStringLiteral("Trafo"), QStringLiteral("Platny"),
+                                QStringLiteral("Vykon")};
+    Table posted(registerLike());
+    Table inserted(registerLike());
+    posted.setPath(tmp.file("POSTED.DB"));
+    inserted.setPath(tmp.file("INSERTED.DB"));
+    for (Table* t : {&posted, &inserted}) {
+        ASSERT_TRUE(t->createTable());
+        ASSERT_TRUE(t->open());
+        ASSERT_TRUE(t->transaction());
+    }
+    for (const QVariantList& row : rows) {
+        ASSERT_TRUE(posted.append());
+        for (int f = 0; f < fields.size(); ++f)
+            ASSERT_TRUE(posted.setValue(fields[f], row[f]));
+        ASSERT_TRUE(posted.post()) << posted.errorText().toStdString();
+        ASSERT_TRUE(inserted.insertRow(row)) << inserted.errorText().toStdString();
+    }
+    ASSERT_TRUE(posted.commit());
+    ASSERT_TRUE(inserted.commit());
+    EXPECT_FALSE(inserted.hasRow()); // the cursor stayed where it was: on no row
+    posted.close();
+    inserted.close();
+    {
+        QFile a(tmp.file("POSTED.DB"));
+        QFile b(tmp.file("INSERTED.DB"));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(a.readAll() == b.readAll());
+    }
+    ASSERT_TRUE(inserted.open());
+    ASSERT_TRUE(inserted.last());
+    const std::int64_t on = inserted.rowId();
+
+    // Refused as post() refuses them, naming why; nothing is stored.
+    struct Refused {
+        const char* what;
+        QVariantList row;
+        const char* error;
+    };
+    const Refused refused[] = {
+        {"a key taken", {7, QStringLiteral("Žluťoučký kůň 123456"), QDate(2099, 12, 31), QVariant(), 0, false, 0}, "key violation"},
+        {"a key number missing", {QVariant(), QStringLiteral("C"), QDate(2001, 5, 1), QVariant(), 0, false, 0}, "needs a value"},
+        {"a number out of range", {10, QStringLiteral("C"), QDate(2001, 5, 1), QVariant(), 32768, false, 0}, "no value for"},
+        {"a date that is none", {10, QStringLiteral("C"), QStringLiteral("31.02.2001"), QVariant(), 0, false, 0}, "no value for"},
+        {"too few values", {10, QStringLiteral("C")}, "values for"},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_FALSE(inserted.insertRow(r.row)) << r.what;
+        EXPECT_TRUE(inserted.errorText().contains(QLatin1String(r.error))) << r.what << ": " << inserted.errorText().toStdString();
+    }
+    EXPECT_EQ(inserted.rowCount(), qint64(rows.size()));
+    EXPECT_EQ(inserted.rowId(), on);
+}
+
 TEST_F(TableTest, ValuesReachStatementsOnlyAsData)
 {
     const QString evil = QStringLiteral("x');DROP TABLE ident");
