@@ -227,12 +227,16 @@ void RecordingCanvas::add(Op::Kind k, int a, int b, int c, int d, const QString&
     ops.push_back(std::move(op));
 }
 
+int RecordingCanvas::textWidth(const QString& text)
+{
+    return RoundHalfEvenToInt(0.6 * FontPixelSize(s_.fontSize) * double(text.size()));
+}
+
 void RecordingCanvas::textOut(int x, int y, const QString& text)
 {
     if (text.isEmpty())
         return;
-    const int px = FontPixelSize(s_.fontSize);
-    add(Op::Text, x, y, x + RoundHalfEvenToInt(0.6 * px * text.size()), y + px + 2, text);
+    add(Op::Text, x, y, x + textWidth(text), y + FontPixelSize(s_.fontSize) + 2, text);
 }
 
 void RecordingCanvas::drawImage(int x, int y, const QImage& image)

@@ -71,6 +71,8 @@ public:
     // The text with its cell's top-left at (x, y), on the brush.
     virtual void textOut(int x, int y, const QString& text) = 0;
     virtual int textHeight(const QString& text) = 0;
+    // The width of the text's cell in the current font.
+    virtual int textWidth(const QString& text) = 0;
     virtual void drawImage(int x, int y, const QImage& image) = 0;
 
 protected:
@@ -101,6 +103,7 @@ public:
     void rectangle(int l, int t, int r, int b) override;
     void textOut(int x, int y, const QString& text) override;
     int textHeight(const QString& text) override;
+    int textWidth(const QString& text) override;
     void drawImage(int x, int y, const QImage& image) override;
 
 protected:
@@ -111,7 +114,6 @@ private:
     // The current font, set on the painter, and its metrics on the painter's device.
     const QFont& currentFont();
     const QFontMetrics& currentMetrics();
-    int textWidth(const QString& text);
 
     QPainter& p_;
     std::vector<PaintOp>* ops_;
@@ -141,6 +143,7 @@ public:
     void rectangle(int l, int t, int r, int b) override { add(Op::Rectangle, l, t, r, b); }
     void textOut(int x, int y, const QString& text) override;
     int textHeight(const QString&) override { return FontPixelSize(s_.fontSize) + 2; }
+    int textWidth(const QString& text) override;
     void drawImage(int x, int y, const QImage& image) override;
 
     // The texts written, in order, and the ops of one kind.

@@ -8,7 +8,9 @@
 #include "core/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -472,13 +474,34 @@ void EvaluationPainter::DrawPhaseHistogram(int phase)
     const double f = (!look_.plainClassLabels && v_.UseReferenceCurrent == 1 && v_.ReferenceCurrent > 0)
                          ? rec.PrimaryCurrent() / v_.ReferenceCurrent
                          : 1.0;
+    // Labels of three digits are wider than a class of a narrow box: from the last class
+    // (the start of the overflow class) leftwards, a label that would come nearer than a
+    // blank to the next one drawn is left out, so that no two run into one number. Its
+    // tick still marks the class.
+    const int labelSize = look_.plainClassLabels || pw < 260 ? 6 : 7;
+    std::array<QString, 14> labels;
+    {
+        c_.setFontSize(labelSize);
+        const int gap = c_.textWidth(QStringLiteral(" "));
+        int nextLeft = std::numeric_limits<int>::max();
+        for (int i = 13; i >= 0; --i) {
+            const QString label = look_.plainClassLabels ? QString::number(i * 10) : FormatReal(i * 10 * f, 3, 0);
+            const QString lead = label.left(label.size() - label.trimmed().size());
+            const int left = x0 + 27 + i * w + c_.textWidth(lead);
+            const int right = x0 + 27 + i * w + c_.textWidth(label);
+            if (right + gap > nextLeft)
+                continue;
+            labels[size_t(i)] = label;
+            nextLeft = left;
+        }
+        c_.setFontSize(10);
+    }
     for (int i = 0; i <= 13; ++i) {
         const int x = x0 + 25 + i * w;
         c_.moveTo(x, base);
         c_.lineTo(x, base + 2);
-        c_.setFontSize(look_.plainClassLabels || pw < 260 ? 6 : 7);
-        c_.textOut(x0 + 27 + i * w, base + 2,
-                   look_.plainClassLabels ? QString::number(i * 10) : FormatReal(i * 10 * f, 3, 0));
+        c_.setFontSize(labelSize);
+        c_.textOut(x0 + 27 + i * w, base + 2, labels[size_t(i)]);
         c_.setFontSize(10);
     }
 

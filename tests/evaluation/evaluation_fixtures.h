@@ -10,7 +10,11 @@
 #include "store/link_file.h"
 #include "support/packed_time.h"
 
+#include <QFontMetrics>
+#include <QPainter>
 #include <QString>
+#include <QRegularExpression>
+#include <QStringList>
 #include <memory>
 #include <random>
 #include <span>
@@ -132,6 +136,80 @@ inline std::vector<const RecordingCanvas::Op*> inBox(const RecordingCanvas& c, c
         if (op->x1 >= b.left && op->x1 <= b.right && op->y1 >= b.top && op->y1 <= b.bottom)
             out.push_back(op);
     return out;
+}
+
+// The page as painted for view (printed in the printer layout when view.PrintingFlag is 1,
+// one layout unit a pixel), with every QPainter call it made.
+inline std::vector<PaintOp> paintedOps(const EvaluationView& view, const EvaluationTexts& texts,
+                                       const EvaluationLook& look = {}, QImage* page = nullptr)
+{
+    QImage img(760, 760, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    std::vector<PaintOp> ops;
+    {
+        QPainter p(&img);
+        PainterCanvas canvas(p, &ops);
+        EvaluationPainter painter(canvas, view, texts, look);
+        painter.PaintEvaluation();
+    }
+    if (page)
+        *page = img;
+    return ops;
+}
+
+// Texts of a painted page that run into each other, as "a" + "b" with their places: two
+// texts on one line (their cells share more than a quarter of the lower one's height)
+// that overlap, or whose parts other than blanks come nearer than a blank of the smaller
+// font where a letter or digit meets a letter or digit (so that they read as one word:
+// "100" and "110" as "100110"; "24" and "+" read apart).
+inline QStringList textsRunTogether(const std::vector<PaintOp>& ops, const QPaintDevice* device)
+{
+    struct Placed {
+        QString text;
+        QRect ink;
+        int blank;
+    };
+    std::vector<Placed> placed;
+    for (const PaintOp& op : ops) {
+        if (op.kind != PaintOp::Text || op.text.trimmed().isEmpty())
+            continue;
+        const QFontMetrics fm(op.font, const_cast<QPaintDevice*>(device));
+        QString head = op.text;
+        while (head.endsWith(QLatin1Char(' ')))
+            head.chop(1);
+        const int lead = int(head.size() - QString(head).remove(QRegularExpression(QStringLiteral("^ +"))).size());
+        const int left = op.p1.x() + fm.horizontalAdvance(head.left(lead));
+        const int right = op.p1.x() + fm.horizontalAdvance(head);
+        placed.push_back({op.text, QRect(QPoint(left, op.p1.y() - fm.ascent()), QPoint(right - 1, op.p1.y() + fm.descent())),
+                          fm.horizontalAdvance(QLatin1Char(' '))});
+    }
+    QStringList faults;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const Placed& a = placed[i];
+            const Placed& b = placed[j];
+            const int shared = std::min(a.ink.bottom(), b.ink.bottom()) - std::max(a.ink.top(), b.ink.top()) + 1;
+            if (shared <= std::min(a.ink.height(), b.ink.height()) / 4)
+                continue;
+            const int apart = std::max(a.ink.left(), b.ink.left()) - std::min(a.ink.right(), b.ink.right()) - 1;
+            if (apart >= std::min(a.blank, b.blank))
+                continue;
+            const Placed& first = a.ink.left() <= b.ink.left() ? a : b;
+            const Placed& second = &first == &a ? b : a;
+            const QString end = first.text.trimmed(), start = second.text.trimmed();
+            if (apart >= 0 && !(end.back().isLetterOrNumber() && start.front().isLetterOrNumber()))
+                continue;
+            auto where = [](const Placed& t) {
+                return QStringLiteral("\"%1\" %2,%3-%4,%5")
+                    .arg(t.text)
+                    .arg(t.ink.left())
+                    .arg(t.ink.top())
+                    .arg(t.ink.right())
+                    .arg(t.ink.bottom());
+            };
+            faults << where(a) + QStringLiteral(" + ") + where(b);
+        }
+    return faults;
 }
 
 } // namespace evaltest

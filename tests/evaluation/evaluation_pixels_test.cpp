@@ -4,7 +4,9 @@
 #include "evaluation/evaluation_paint.h"
 
 #include "evaluation_fixtures.h"
+#include "core/language_texts.h"
 #include "support/numbered_texts.h"
+#include "support/test_support.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -76,4 +78,35 @@ TEST(EvaluationPixels, TheTextCellsOfARepaintAreThoseOfTheFirstPaint)
         }
         EXPECT_GT(texts, 50);
     }
+}
+
+// The page in the program's Czech texts, printed and at the window's designed size, in
+// every mode, with the primary current and with a reference current: no two texts run
+// into one another (class labels of three digits, hour labels, captions, the panel).
+TEST(EvaluationPixels, NoTwoTextsOfThePageRunTogether)
+{
+    ASSERT_EQ(LoadLanguageTexts(testsupport::programDir() + QLatin1Char('/'), 0), LanguageLoad::Loaded);
+    auto c = makeConfig();
+    DataRecord r = fullRecord();
+    r.setIdentification(QString::fromUtf8("0007 T1 NOVÁ VES U H"));
+    r.setNote(QString::fromUtf8("Měření po výměně transformátoru, vývod směr Mikulčice a Lužice, kabel 3x240 AlFe"));
+    r.setSumMaximum(1842);
+    QImage device(10, 10, QImage::Format_RGB32);
+    for (int printing : {0, 1})
+        for (int mode : {0, 1, 2})
+            for (int thirds : {0, 1})
+                for (double reference : {0.0, 250.0}) {
+                    SCOPED_TRACE(testing::Message() << "printing " << printing << " mode " << mode << " thirds "
+                                                    << thirds << " reference " << reference);
+                    EvaluationView v = viewOf(r, *c);
+                    v.PrintingFlag = std::uint8_t(printing);
+                    v.DailyDiagramMode = std::uint8_t(mode);
+                    v.ThirdSumsFlag = std::uint8_t(thirds);
+                    v.UseReferenceCurrent = reference > 0 ? 1 : 0;
+                    v.ReferenceCurrent = reference;
+                    const QStringList faults =
+                        textsRunTogether(paintedOps(v, EvaluationTexts::FromLanguage()), &device);
+                    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+                }
+    languageTexts().SetLines({});
 }

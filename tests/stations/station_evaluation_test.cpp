@@ -179,11 +179,24 @@ TEST_F(StationPage, AnOverfullHistogramIsDrawnWithLabelsAbove100)
     }
     EXPECT_GT(top, 100) << "axis labels beyond 100";
     EXPECT_GT(tallestBar(c, boxes[6]), 0);
-    // Class labels i × 10 in size 6, without blanks.
-    for (int i = 0; i <= 13; ++i) {
-        const Op* op = c.findText(QString::number(i * 10));
-        ASSERT_NE(op, nullptr) << i;
-        EXPECT_EQ(op->state.fontSize, 6);
+    // Class labels i × 10 in size 6, without blanks, along the axis below the box's
+    // bars. A class is narrower than three digits: from 130 (the overflow class) leftwards
+    // a label that would come nearer than a blank to the next one is left out.
+    RecordingCanvas measure;
+    measure.setFontSize(6);
+    const int blank = measure.textWidth(QStringLiteral(" "));
+    std::vector<const Op*> labels;
+    for (const Op* op : texts)
+        if (op->state.fontSize == 6 && op->y1 > boxes[6].bottom - 30 && op->x1 > boxes[6].left + 30)
+            labels.push_back(op);
+    ASSERT_GE(labels.size(), 7u);
+    EXPECT_EQ(labels.back()->text, QStringLiteral("130"));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        bool ok = false;
+        EXPECT_EQ(labels[i]->text.toInt(&ok) % 10, 0) << labels[i]->text.toStdString();
+        EXPECT_TRUE(ok) << labels[i]->text.toStdString();
+        if (i > 0)
+            EXPECT_GE(labels[i]->x1 - labels[i - 1]->x2, blank) << labels[i]->text.toStdString();
     }
     // The record evaluation page leaves such a box empty.
     RecordingCanvas plain;

@@ -3,6 +3,7 @@
 // records and stations, TABULKA, printing and two windows at once.
 #include "core/app_context.h"
 #include "core/configuration.h"
+#include "core/language_texts.h"
 #include "evaluation/zvk1_window.h"
 #include "evaluation/evaluation_fixtures.h"
 #include "instalac_fixture.h"
@@ -344,3 +345,34 @@ TEST_F(StationWindowTest, ActivationAndTheClipboard)
 }
 
 } // namespace
+
+// The station page printed and at the window's designed size, in every mode, with and
+// without the statistics panel: no two texts run into one another (the class labels
+// 100 to 130 in a class 14 units wide, hour labels, captions, the panel's lines).
+TEST(StationPageTexts, NoTwoTextsOfThePageRunTogether)
+{
+    ASSERT_EQ(LoadLanguageTexts(testsupport::programDir() + QLatin1Char('/'), 0), LanguageLoad::Loaded);
+    auto c = evaltest::makeConfig();
+    DataRecord r = evaltest::fullRecord();
+    r.setIdentification(QString::fromUtf8("0007 T1 NOVÁ VES U H"));
+    r.setNote(QString::fromUtf8("Měření po výměně transformátoru, vývod směr Mikulčice a Lužice, kabel 3x240 AlFe"));
+    r.setSumMaximum(1842);
+    QImage device(10, 10, QImage::Format_RGB32);
+    for (int printing : {0, 1})
+        for (bool statistics : {false, true})
+            for (int mode : {0, 1, 2})
+                for (int thirds : {0, 1}) {
+                    SCOPED_TRACE(testing::Message() << "printing " << printing << " statistics " << statistics
+                                                    << " mode " << mode << " thirds " << thirds);
+                    EvaluationView v = evaltest::viewOf(r, *c, 633, 340);
+                    v.PrintingFlag = std::uint8_t(printing);
+                    v.DailyDiagramMode = std::uint8_t(mode);
+                    v.ThirdSumsFlag = std::uint8_t(thirds);
+                    const QStringList faults = evaltest::textsRunTogether(
+                        evaltest::paintedOps(v, StationEvaluationTexts(statistics),
+                                             StationEvaluationLook(statistics, printing ? 0 : 625, printing ? 0 : 293)),
+                        &device);
+                    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+                }
+    languageTexts().SetLines({});
+}
