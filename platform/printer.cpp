@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -34,6 +35,7 @@ PrintedRunsObserver& runsObserver()
 
 constexpr int FontPointSize = 10;
 constexpr int MarginMillimetres = 15;
+constexpr double PdfEdgeMillimetres = 5;
 
 QPrinter* printerObject = nullptr;
 
@@ -60,7 +62,9 @@ void setPrintToPdf(const QString& path) { pdfPath() = path; }
 
 namespace {
 // Points the shared printer at the PDF or the chosen printer and begins painting on it.
-bool openPrinter(QPainter& painter, const QString& documentName, const QMarginsF& margins, QString& error)
+// prepare, when given, sees the printer set up for the job just before the job begins.
+bool openPrinter(QPainter& painter, const QString& documentName, const QMarginsF& margins, QString& error,
+                 const std::function<void(QPrinter&)>& prepare = {})
 {
     QPrinter& printer = sharedPrinter();
     const QString pdf = pdfPath();
@@ -78,6 +82,8 @@ bool openPrinter(QPainter& painter, const QString& documentName, const QMarginsF
     }
     printer.setDocName(documentName);
     printer.setPageMargins(margins, QPageLayout::Millimeter);
+    if (prepare)
+        prepare(printer);
     if (!painter.begin(&printer)) {
         error = pdf.isEmpty() ? printerTexts().cannotPrint.arg(printer.printerName())
                               : printerTexts().cannotWriteFile.arg(pdf);
@@ -142,6 +148,18 @@ std::vector<TextLine> WrapTextLine(const TextLine& runs, int columns)
     return lines;
 }
 
+int TableColumns(const QStringList& lines)
+{
+    int widest = 0;
+    for (const QString& line : lines) {
+        int end = int(line.size());
+        while (end > 0 && line[end - 1] == QLatin1Char(' '))
+            --end;
+        widest = std::max(widest, end);
+    }
+    return widest;
+}
+
 void setPrintedLineObserver(PrintedLineObserver o) { observer() = std::move(o); }
 void setPrintedRunsObserver(PrintedRunsObserver o) { runsObserver() = std::move(o); }
 
@@ -157,6 +175,9 @@ struct TextPrinter::State {
     int columns = 1;     // the columns a line of the page holds
     bool open = false;
     bool failed = false;
+    double points = FontPointSize;
+    bool turned = false;     // the page turned for this printout
+    bool turnedBack = true;  // and turned back at its end
 };
 
 TextPrinter::TextPrinter(const QString& documentName) : s_(std::make_unique<State>()), documentName_(documentName) {}
@@ -167,16 +188,63 @@ TextPrinter::~TextPrinter()
         end();
 }
 
+namespace {
+QFont printerFont(double points)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSizeF(points);
+    f.setFixedPitch(true);
+    return f;
+}
+
+// The width in points that lines have on the printer's page, upright or turned, within
+// the text printout's margins.
+double lineRoomPoints(const QPrinter& printer, bool turned)
+{
+    QPageLayout layout = printer.pageLayout();
+    if (turned)
+        layout.setOrientation(layout.orientation() == QPageLayout::Portrait ? QPageLayout::Landscape
+                                                                            : QPageLayout::Portrait);
+    return layout.fullRectPoints().width() - 2 * MarginMillimetres * 72.0 / 25.4;
+}
+} // namespace
+
+double TextPrinter::fontPoints() const { return s_->points; }
+bool TextPrinter::turned() const { return s_->turned; }
+
 bool TextPrinter::begin()
 {
-    if (!openPrinter(s_->painter, documentName_, QMarginsF(MarginMillimetres, MarginMillimetres, MarginMillimetres,
-                                                           MarginMillimetres), error_))
-        return false;
     QPrinter& printer = sharedPrinter();
+    s_->points = FontPointSize;
+    s_->turned = false;
+    auto fitTable = [this](QPrinter& printer) {
+        if (tableColumns_ <= 0)
+            return;
+        // One column's width in points at the printer's size, as the page will measure it.
+        const double column = QFontMetricsF(printerFont(FontPointSize), &printer).horizontalAdvance(QLatin1Char('M'))
+                              * 72.0 / std::max(1, printer.resolution());
+        const double need = tableColumns_ * column;
+        const double upright = lineRoomPoints(printer, false);
+        const double turned = lineRoomPoints(printer, true);
+        if (need <= upright || turned <= upright)
+            return;
+        s_->turned = true;
+        s_->turnedBack = false;
+        printer.setPageOrientation(printer.pageLayout().orientation() == QPageLayout::Portrait ? QPageLayout::Landscape
+                                                                                              : QPageLayout::Portrait);
+        if (need <= turned)
+            return;
+        // A tenth of a point below what fits, so that rounding never costs a column.
+        const double fit = std::floor(FontPointSize * turned / need * 10 - 1) / 10;
+        s_->points = std::max(kSmallestTablePoints, fit);
+    };
+    if (!openPrinter(s_->painter, documentName_, QMarginsF(MarginMillimetres, MarginMillimetres, MarginMillimetres,
+                                                           MarginMillimetres), error_, fitTable)) {
+        turnBack();
+        return false;
+    }
     s_->open = true;
-    s_->normal = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    s_->normal.setPointSize(FontPointSize);
-    s_->normal.setFixedPitch(true);
+    s_->normal = printerFont(s_->points);
     s_->bold = s_->normal;
     s_->bold.setBold(true);
     // Bold glyphs take the columns of the normal ones.
@@ -254,12 +322,24 @@ bool TextPrinter::end()
     if (!s_->open)
         return false;
     s_->open = false;
-    if (!s_->painter.end()) {
+    const bool ended = s_->painter.end();
+    turnBack();
+    if (!ended) {
         error_ = printerTexts().pagesNotFinished;
         logLine(QStringLiteral("Printing %1: %2").arg(documentName_, error_));
         return false;
     }
     return true;
+}
+
+void TextPrinter::turnBack()
+{
+    if (s_->turnedBack)
+        return;
+    s_->turnedBack = true;
+    QPrinter& printer = sharedPrinter();
+    printer.setPageOrientation(printer.pageLayout().orientation() == QPageLayout::Portrait ? QPageLayout::Landscape
+                                                                                          : QPageLayout::Portrait);
 }
 
 struct PagePrinter::State {
@@ -277,8 +357,11 @@ PagePrinter::~PagePrinter()
 
 bool PagePrinter::begin()
 {
-    // The printable area the printer itself allows, as the old canvas had it.
-    if (!openPrinter(s_->painter, documentName_, QMarginsF(0, 0, 0, 0), error_))
+    // The printable area the printer itself allows, as the old canvas had it. A PDF has
+    // no edge it cannot print on, but is printed later on a printer that has one: its
+    // pages keep the edge that printers commonly leave.
+    const double edge = pdfPath().isEmpty() ? 0 : PdfEdgeMillimetres;
+    if (!openPrinter(s_->painter, documentName_, QMarginsF(edge, edge, edge, edge), error_))
         return false;
     s_->open = true;
     return true;

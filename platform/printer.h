@@ -8,6 +8,7 @@
 #include "platform/printer_texts.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +45,10 @@ using TextLine = std::vector<TextRun>;
 // too). Each character keeps its style.
 std::vector<TextLine> WrapTextLine(const TextLine& runs, int columns);
 
+// The columns of the widest of lines, blanks at its end left out: a table's width for
+// TextPrinter::setTableColumns.
+int TableColumns(const QStringList& lines);
+
 // Tests see every line printed: its text and whether it was bold (a line of runs: their
 // texts joined, bold when every run is).
 using PrintedLineObserver = std::function<void(const QString& text, bool bold)>;
@@ -55,6 +60,17 @@ void setPrintedRunsObserver(PrintedRunsObserver observer);
 class TextPrinter {
 public:
     explicit TextPrinter(const QString& documentName);
+    // A table whose lines are up to `columns` wide (trailing blanks left out), to be set
+    // before begin(): when its lines do not fit across the page in the printer's font,
+    // the page is turned sideways for this printout (and turned back at its end); when
+    // they do not fit across that either, the font gets as small as they need, to
+    // kSmallestTablePoints at the least. A line still wider goes on over more lines, as
+    // in any printout.
+    void setTableColumns(int columns) { tableColumns_ = columns; }
+    static constexpr double kSmallestTablePoints = 6.5;
+    // The font's size in points and whether the page was turned (after begin()).
+    double fontPoints() const;
+    bool turned() const;
     // Ends the document when it is still open, whatever happened before.
     ~TextPrinter();
     TextPrinter(const TextPrinter&) = delete;
@@ -74,15 +90,18 @@ public:
 
 private:
     bool drawRuns(const TextLine& runs);
+    void turnBack();
 
     struct State;
     std::unique_ptr<State> s_;
     QString documentName_;
     QString error_;
+    int tableColumns_ = 0;
 };
 
 // The printer as a canvas for drawings and grids: pages of the printer's whole printable
-// area in its own pixels. The caller draws with painter(), starts pages with newPage()
+// area in its own pixels (in a PDF, the page less an edge of 5 mm that a printer of the
+// PDF may not print on). The caller draws with painter(), starts pages with newPage()
 // and ends with end(); a PDF when one is named, as for TextPrinter.
 class PagePrinter {
 public:

@@ -109,13 +109,15 @@ bool PrintIndexList(const IndexList& list)
                           mkWarning, mbYesNo)
             != mrYes)
         return false;
+    const QStringList lines = IndexListPrintLines(list);
     TextPrinter printer(lt(250));
+    printer.setTableColumns(TableColumns(lines));
     if (!printer.begin()) {
         logLine(QStringLiteral("The list of identifications was not printed: %1").arg(printer.errorText()));
         ShowMessageBox(printer.errorText(), mkError, mbOK);
         return false;
     }
-    for (const QString& line : IndexListPrintLines(list))
+    for (const QString& line : lines)
         printer.writeLine(line);
     if (!printer.end()) {
         logLine(QStringLiteral("The list of identifications was not printed: %1").arg(printer.errorText()));

@@ -1000,13 +1000,14 @@ QStringList Tident001::PrintLines(const std::vector<RegisterRow>& rows)
 
 void Tident001::BitBtn15Click()
 {
+    const QStringList lines = PrintLines(reg_->browseRows());
     TextPrinter printer(windowTitle());
+    printer.setTableColumns(TableColumns(lines));
     if (!printer.begin()) {
         logLine(QStringLiteral("register printout: %1").arg(printer.errorText()));
         ShowMessageBox(printer.errorText(), mkError, mbOK);
         return;
     }
-    const QStringList lines = PrintLines(reg_->browseRows());
     for (qsizetype i = 0; i < lines.size(); ++i)
         printer.writeLine(lines[i], i == 0);
     if (!printer.end())

@@ -173,6 +173,7 @@ struct Printout {
     QString name;
     std::function<void()> print;
     QStringList mustSay; // words that the pages hold whole
+    QStringList alone;   // texts that the pages hold as words of their own, not run into others
 };
 
 TEST_F(EveryPrintout, EveryPageCanBeRead)
@@ -224,7 +225,7 @@ TEST_F(EveryPrintout, EveryPageCanBeRead)
     Tident001 registerWindow(ctx);
     testsupport::runSql(registerWindow.reg().registerPath(),
                         {QString::fromUtf8("INSERT INTO ident VALUES (1401, '0007 T1 NOVÁ VES U H', '2026-11-10', 'NE', "
-                                           "'TS NOVÁ VES U HODON.', '630', '2025-03-01', NULL)"),
+                                           "'TS NOVÁ VES U HODON.', '630', 1, '2025-03-01')"),
                          QString::fromUtf8("INSERT INTO ident VALUES (30017, '0012 T2 ŽIŽKOVA ŠKOL', '2026-11-11', "
                                            "'NE', 'TS ŽIŽKOVA ŠKOLA', '400', NULL, NULL)"),
                          QString::fromUtf8("INSERT INTO ident VALUES (30016, '0012 T2 ŽIŽKOVA ŠKOL', '2025-10-01', "
@@ -287,15 +288,19 @@ TEST_F(EveryPrintout, EveryPageCanBeRead)
     const QString path = dataFolder + config->DataFileName;
     const QString note = QString::fromUtf8("Měření po výměně transformátoru, vývod směr Mikulčice a Lužice, kabel 3x240 AlFe");
     const QStringList stationSays = {QStringLiteral("Soubor dat :") + path, QStringLiteral("Datum tisku : 04.01.2027")};
+    // The histograms' class labels: those of three digits are wider than a class.
+    const QStringList classLabels = {QStringLiteral("90"), QStringLiteral("110"), QStringLiteral("130"),
+                                     QString::fromUtf8("%Ijm")};
     std::vector<Printout> printouts = {
         {QStringLiteral("record-window"), [&] { recordWindow(0); }, {path, QStringLiteral("04.01.2027")}},
         {QStringLiteral("record-window-phases"), [&] { recordWindow(2); }, {path}},
-        {QStringLiteral("station-window"), [&] { stationWindow(false); }, stationSays},
+        {QStringLiteral("station-window"), [&] { stationWindow(false); }, stationSays, classLabels},
         {QStringLiteral("station-window-statistics"), [&] { stationWindow(true); }, stationSays},
         {QStringLiteral("measured-values"), [&] { measuredValues(0); }, {path, note, QString::fromUtf8("DD fází")}},
         {QStringLiteral("measured-values-service"), [&] { measuredValues(1); }, {path, note}},
         {QStringLiteral("register"), registerPrint,
-         {QString::fromUtf8("TS NOVÁ VES U HODON."), QString::fromUtf8("TS ŽIŽKOVA (původní)")}},
+         {QString::fromUtf8("TS NOVÁ VES U HODON."), QString::fromUtf8("TS ŽIŽKOVA (původní)"),
+          QStringLiteral("01.03.2025")}},
         {QStringLiteral("main-list"), mainList, {QString::fromUtf8("0012 T2 ŽIŽKOVA ŠKOL")}},
         {QStringLiteral("communication-log"), communicationLog,
          {QString::fromUtf8("čtení bloků 1 až 4 proběhlo bez chyby")}},
@@ -313,9 +318,14 @@ TEST_F(EveryPrintout, EveryPageCanBeRead)
         keep(pdf, p.name);
         const std::vector<testsupport::PdfPage> pages = testsupport::readPdf(pdf);
         ASSERT_FALSE(pages.empty()) << "nothing printed";
-        // Where the printer let the printout draw (its margins taken off the page).
-        const QRectF printable = platform::sharedPrinter().pageLayout().paintRectPoints();
-        const QStringList faults = testsupport::pdfReadabilityFaults(pages, printable);
+        // Where the printer let the printout draw: its margins taken off the page, and at
+        // least the 5 mm at the sheet's edges that printers cannot print on (a PDF goes to
+        // one of them).
+        const QMarginsF printerMargins = platform::sharedPrinter().pageLayout().marginsPoints();
+        constexpr double edge = 5 * 72 / 25.4;
+        const QMarginsF margins(std::max(edge, printerMargins.left()), std::max(edge, printerMargins.top()),
+                                std::max(edge, printerMargins.right()), std::max(edge, printerMargins.bottom()));
+        const QStringList faults = testsupport::pdfReadabilityFaults(pages, margins);
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
                                       << faults.mid(0, 12).join(QLatin1Char('\n')).toStdString();
         // What a page says, read across its lines; a text broken over lines is whole when
@@ -327,6 +337,10 @@ TEST_F(EveryPrintout, EveryPageCanBeRead)
         for (const QString& word : p.mustSay)
             EXPECT_TRUE(joined.contains(QString(word).remove(QLatin1Char(' '))))
                 << word.toStdString() << " missing in: " << all.left(3000).toStdString();
+        const QStringList words = all.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& word : p.alone)
+            EXPECT_TRUE(words.contains(word)) << word.toStdString() << " not a word of its own in: "
+                                              << all.left(3000).toStdString();
     }
 }
 

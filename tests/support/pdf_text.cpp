@@ -89,7 +89,7 @@ std::vector<PdfPage> readPdf(const QString& path)
     return pages;
 }
 
-QStringList pdfReadabilityFaults(const std::vector<PdfPage>& pages, const QRectF& printable, double minPoints)
+QStringList pdfReadabilityFaults(const std::vector<PdfPage>& pages, const QMarginsF& margins, double minPoints)
 {
     constexpr double edge = 0.25;  // points a box may pass the page's edge by rounding
     constexpr double across = 0.5; // points two neighbours' boxes may share
@@ -97,7 +97,11 @@ QStringList pdfReadabilityFaults(const std::vector<PdfPage>& pages, const QRectF
     for (std::size_t n = 0; n < pages.size(); ++n) {
         const PdfPage& page = pages[n];
         const QString where = QStringLiteral("page %1: ").arg(n + 1);
-        const QRectF area = printable.isEmpty() ? QRectF(0, 0, page.width, page.height) : printable;
+        // Margins given for an upright page; a page wider than high is turned.
+        const QMarginsF m = page.width > page.height
+                                ? QMarginsF(margins.bottom(), margins.left(), margins.top(), margins.right())
+                                : margins;
+        const QRectF area = QRectF(0, 0, page.width, page.height).marginsRemoved(m);
         for (const PdfWord& w : page.words) {
             if (w.xMin < area.left() - edge || w.yMin < area.top() - edge || w.xMax > area.right() + edge
                 || w.yMax > area.bottom() + edge)
