@@ -5,9 +5,14 @@
 #include "core/number_text.h"
 #include "platform/cp1250.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -104,11 +109,115 @@ QStringList TextConversionHeaderGroups(QChar sep)
 
 namespace {
 
-// A record line built as the file's bytes: every field followed by the separator; the
-// ends of the groups noted for those who want the groups apart.
+// The amperes of the raw values a record can show, as text, for one primary current: K1
+// and K0 follow from it alone, and the same few primary currents come back record after
+// record, so each value is formatted once. Filled as the values come.
+class AmpereTexts {
+public:
+    static constexpr int Phases = PhaseRawLimit + 1; // raw 1 .. PhaseRawLimit
+    static constexpr int Sums = SumRawLimit + 1;     // raw 1 .. SumRawLimit
+    static constexpr int Longest = 23;               // longer texts are not kept
+
+    // The text of PhaseAmperes(raw) (sum false) or SumAmperes(raw) (sum true); raw in range.
+    std::string_view text(const CurrentScale& k, std::uint32_t raw, bool sum)
+    {
+        Text& t = sum ? sums_[raw] : phases_[raw];
+        if (t.length == 0) {
+            char buf[400];
+            const int n = FormatRealChars(buf, sum ? k.SumAmperes(raw) : k.PhaseAmperes(raw), 1);
+            if (n > Longest) {
+                overflow_.assign(buf, std::size_t(n));
+                return overflow_;
+            }
+            std::memcpy(t.bytes, buf, std::size_t(n));
+            t.length = std::uint8_t(n);
+        }
+        return {t.bytes, t.length};
+    }
+
+    // The texts of a primary current; a few dozen are kept, then they start anew.
+    static AmpereTexts& of(std::uint16_t primaryCurrent)
+    {
+        thread_local std::unordered_map<std::uint16_t, std::unique_ptr<AmpereTexts>> kept;
+        auto it = kept.find(primaryCurrent);
+        if (it == kept.end()) {
+            if (kept.size() >= 32)
+                kept.clear();
+            it = kept.emplace(primaryCurrent, std::make_unique<AmpereTexts>()).first;
+        }
+        return *it->second;
+    }
+
+private:
+    struct Text {
+        char bytes[Longest];
+        std::uint8_t length = 0; // 0: not formatted yet (a formatted real has 3 bytes or more)
+    };
+    Text phases_[Phases];
+    Text sums_[Sums];
+    std::string overflow_;
+};
+
+// The shares of a histogram's counts in per cent, as text, for one number of samples:
+// the counts of a period are small numbers, and the same numbers of samples come back
+// record after record. Filled as the counts come; counts from Kept on are not kept.
+class ShareTexts {
+public:
+    static constexpr std::uint32_t Kept = 4096;
+    static constexpr int Longest = 23;
+
+    // The text of count / n × 100 (n the samples, 1 for none), for a count below Kept.
+    std::string_view text(std::uint32_t count, double n)
+    {
+        if (count >= texts_.size())
+            texts_.resize(std::max<std::size_t>(count + 1, std::min<std::size_t>(Kept, texts_.size() * 2)));
+        Text& t = texts_[count];
+        if (t.length == 0) {
+            const std::string_view f = format(count, n);
+            if (f.size() > std::size_t(Longest))
+                return f;
+            std::memcpy(t.bytes, f.data(), f.size());
+            t.length = std::uint8_t(f.size());
+        }
+        return {t.bytes, t.length};
+    }
+
+    static ShareTexts& of(std::int32_t samples)
+    {
+        thread_local std::unordered_map<std::int32_t, std::unique_ptr<ShareTexts>> kept;
+        auto it = kept.find(samples);
+        if (it == kept.end()) {
+            if (kept.size() >= 32)
+                kept.clear();
+            it = kept.emplace(samples, std::make_unique<ShareTexts>()).first;
+        }
+        return *it->second;
+    }
+
+private:
+    std::string_view format(std::uint32_t count, double n)
+    {
+        const int length = FormatRealChars(overflow_, count / n * 100.0, 1);
+        return {overflow_, std::size_t(length)};
+    }
+    struct Text {
+        char bytes[Longest];
+        std::uint8_t length = 0; // 0: not formatted yet
+    };
+    std::vector<Text> texts_;
+    char overflow_[400];
+};
+
+// A record line written as the file's bytes onto the end of out: every field followed by
+// the separator; the ends of the groups (from where the line began) noted for those who
+// want the groups apart. The bytes are gathered here and go to out in a few pieces.
 class LineBytes {
 public:
-    LineBytes(char sep, std::vector<qsizetype>* groupEnds) : sep_(sep), ends_(groupEnds) { line_.reserve(4096); }
+    LineBytes(QByteArray& out, char sep, std::vector<qsizetype>* groupEnds)
+        : out_(out), start_(out.size()), sep_(sep), ends_(groupEnds)
+    {
+    }
+    ~LineBytes() { flush(); }
 
     void integer(long long v, int width)
     {
@@ -121,66 +230,96 @@ public:
         char buf[400];
         field(buf, FormatRealChars(buf, v, 1), width);
     }
+    void text(std::string_view t, int width) { field(t.data(), int(t.size()), width); }
     // "Lo" or "Hi" right-aligned to width.
     void mark(const char* loHi, int width) { field(loHi, 2, width); }
     void literal(const char* text) { field(text, int(std::strlen(text)), 0); }
     void dateTime(PackedDateTime p, int layout)
     {
-        QByteArray b;
-        AppendPackedDateTime(b, p, layout);
-        field(b.constData(), int(b.size()), 0);
+        thread_local QByteArray scratch;
+        scratch.resize(0);
+        AppendPackedDateTime(scratch, p, layout);
+        field(scratch.constData(), int(scratch.size()), 0);
     }
     void blanks(int n) { field("", 0, n); }
-    // A text padded with blanks on the right to width, a longer one in full.
-    void text(const QString& s, int width)
+    // A text of the record (a length byte, then up to capacity bytes) padded with blanks
+    // on the right to width, a longer one in full, as its cp1250 bytes. Plain ASCII,
+    // which cp1250 maps to itself, goes as it stands.
+    void recordText(const DataRecord& r, std::size_t offset, int capacity, int width)
     {
-        const QByteArray b = platform::toCp1250(s);
-        line_.append(b.constData(), std::size_t(b.size()));
-        if (b.size() < width)
-            line_.append(std::size_t(width - b.size()), ' ');
-        line_ += sep_;
+        const std::uint8_t* b = r.data() + offset;
+        const int n = std::min<int>(b[0], capacity);
+        bool ascii = true;
+        for (int i = 1; i <= n && ascii; ++i)
+            ascii = b[i] < 0x80;
+        if (ascii)
+            return field(reinterpret_cast<const char*>(b + 1), n, 0, n < width ? width - n : 0);
+        const QByteArray t = platform::toCp1250(offset == DataRecord::ofNote ? r.Note() : r.Identification());
+        const int m = int(t.size());
+        field(t.constData(), m, 0, m < width ? width - m : 0);
     }
     void endGroup()
     {
         if (ends_)
-            ends_->push_back(qsizetype(line_.size()));
+            ends_->push_back(out_.size() + qsizetype(used_) - start_);
     }
-    const std::string& bytes() const { return line_; }
 
 private:
-    // Right-aligned to width, never cut.
-    void field(const char* p, int n, int width)
+    // Right-aligned to width (or followed by trail blanks), never cut.
+    void field(const char* p, int n, int width, int trail = 0)
     {
-        if (n < width)
-            line_.append(std::size_t(width - n), ' ');
-        line_.append(p, std::size_t(n));
-        line_ += sep_;
+        const int pad = n < width ? width - n : 0;
+        const std::size_t size = std::size_t(pad) + std::size_t(n) + std::size_t(trail) + 1;
+        if (used_ + size > sizeof bytes_) {
+            flush();
+            if (size > sizeof bytes_) {
+                out_.append(pad, ' ');
+                out_.append(p, n);
+                out_.append(trail, ' ');
+                out_ += sep_;
+                return;
+            }
+        }
+        char* d = bytes_ + used_;
+        std::memset(d, ' ', std::size_t(pad));
+        std::memcpy(d + pad, p, std::size_t(n));
+        std::memset(d + pad + n, ' ', std::size_t(trail));
+        d[pad + n + trail] = sep_;
+        used_ += size;
     }
-    std::string line_;
+    void flush()
+    {
+        out_.append(bytes_, qsizetype(used_));
+        used_ = 0;
+    }
+    char bytes_[4096];
+    std::size_t used_ = 0;
+    QByteArray& out_;
+    qsizetype start_;
     char sep_;
     std::vector<qsizetype>* ends_;
 };
 
 // A raw phase value: Lo for 0, Hi from 255 on, otherwise K1 × raw + K0.
-void phaseValue(LineBytes& line, std::uint32_t raw, const CurrentScale& k, int width)
+void phaseValue(LineBytes& line, std::uint32_t raw, const CurrentScale& k, AmpereTexts& texts, int width)
 {
     switch (ClassifyPhaseRaw(raw)) {
     case RawClass::Lo: return line.mark("Lo", width);
     case RawClass::Hi: return line.mark("Hi", width);
     case RawClass::InRange: break;
     }
-    line.real(k.PhaseAmperes(raw), width);
+    line.text(texts.text(k, raw, false), width);
 }
 
 // A raw sum value: Lo for 0, Hi from 783 on, otherwise K1 × raw.
-void sumValue(LineBytes& line, std::uint32_t raw, const CurrentScale& k, int width)
+void sumValue(LineBytes& line, std::uint32_t raw, const CurrentScale& k, AmpereTexts& texts, int width)
 {
     switch (ClassifySumRaw(raw)) {
     case RawClass::Lo: return line.mark("Lo", width);
     case RawClass::Hi: return line.mark("Hi", width);
     case RawClass::InRange: break;
     }
-    line.real(k.SumAmperes(raw), width);
+    line.text(texts.text(k, raw, true), width);
 }
 
 char separatorByte(QChar sep)
@@ -192,9 +331,10 @@ char separatorByte(QChar sep)
 void formatRecord(const DataRecord& r, char sep, QByteArray& out, std::vector<qsizetype>* groupEnds)
 {
     const CurrentScale k = CurrentScale::ForRecord(r);
-    LineBytes line(sep, groupEnds);
+    AmpereTexts& texts = AmpereTexts::of(r.PrimaryCurrent());
+    LineBytes line(out, sep, groupEnds);
 
-    line.text(r.Identification(), 20);
+    line.recordText(r, DataRecord::ofIdentification, DataRecord::IdentificationCapacity, 20);
     line.integer(r.SerialNumber(), 7);
     line.integer(r.PrimaryCurrent(), 6);
     line.dateTime(r.PeriodStart(), 5);
@@ -206,7 +346,7 @@ void formatRecord(const DataRecord& r, char sep, QByteArray& out, std::vector<qs
     constexpr double kHiMark = 1000000;
     double instantaneousSum = 0;
     for (int p = 1; p <= 3; ++p) {
-        phaseValue(line, r.PhaseMaximum(p), k, 6);
+        phaseValue(line, r.PhaseMaximum(p), k, texts, 6);
         line.dateTime(r.PhaseMaximumTime(p), 5);
         line.integer(r.PhaseInfluence(p), 5);
         line.integer(r.PhaseMaximumMinutes(p), 5);
@@ -215,7 +355,7 @@ void formatRecord(const DataRecord& r, char sep, QByteArray& out, std::vector<qs
         else
             line.blanks(5);
         const std::uint16_t raw = r.InstantaneousCurrent(p);
-        phaseValue(line, raw, k, 11);
+        phaseValue(line, raw, k, texts, 11);
         switch (ClassifyPhaseRaw(raw)) {
         case RawClass::Lo: break;
         case RawClass::Hi: instantaneousSum += kHiMark; break;
@@ -224,7 +364,7 @@ void formatRecord(const DataRecord& r, char sep, QByteArray& out, std::vector<qs
         line.endGroup();
     }
 
-    sumValue(line, r.SumMaximum(), k, 6);
+    sumValue(line, r.SumMaximum(), k, texts, 6);
     line.dateTime(r.SumMaximumTime(), 5);
     if (instantaneousSum <= 0)
         line.mark("Lo", 11);
@@ -236,11 +376,17 @@ void formatRecord(const DataRecord& r, char sep, QByteArray& out, std::vector<qs
 
     const std::int32_t samples = r.HistogramSamples();
     const double n = samples == 0 ? 1.0 : double(samples);
+    ShareTexts& shares = ShareTexts::of(samples);
     for (int p = 1; p <= 3; ++p) {
         if (p == 1)
             line.integer(samples, 12);
-        for (int c = 1; c <= 14; ++c)
-            line.real(r.PhaseHistogram(p, c) / n * 100.0, 6);
+        for (int c = 1; c <= 14; ++c) {
+            const double count = r.PhaseHistogram(p, c);
+            if (count >= 0 && count < ShareTexts::Kept && !std::signbit(count) && count == std::floor(count))
+                line.text(shares.text(std::uint32_t(count), n), 6);
+            else
+                line.real(count / n * 100.0, 6);
+        }
         line.endGroup();
     }
 
@@ -250,23 +396,22 @@ void formatRecord(const DataRecord& r, char sep, QByteArray& out, std::vector<qs
 
     for (int row = 1; row <= 3; ++row) {
         for (int slot = 1; slot <= 25; ++slot)
-            phaseValue(line, r.DailyDiagram(row, slot), k, 6);
+            phaseValue(line, r.DailyDiagram(row, slot), k, texts, 6);
         line.endGroup();
     }
 
     line.literal(r.SumMaximumShift() != 0 ? "       -1" : "        0");
     for (int slot = 1; slot <= 25; ++slot)
-        sumValue(line, r.DailyDiagram(4, slot), k, 6);
+        sumValue(line, r.DailyDiagram(4, slot), k, texts, 6);
     line.endGroup();
 
     line.literal(r.SumActualShift() != 0 ? "       -1" : "        0");
     for (int slot = 1; slot <= 25; ++slot)
-        sumValue(line, r.DailyDiagram(5, slot), k, 7);
+        sumValue(line, r.DailyDiagram(5, slot), k, texts, 7);
     line.endGroup();
 
-    line.text(r.Note(), 50);
+    line.recordText(r, DataRecord::ofNote, DataRecord::NoteCapacity, 50);
     line.endGroup();
-    out.append(line.bytes().data(), qsizetype(line.bytes().size()));
 }
 
 } // namespace

@@ -273,6 +273,68 @@ TEST_F(TextLines, TextsAreWrittenInCp1250)
     EXPECT_EQ(line.left(21), QByteArray("\xC8 1") + blanks(17) + ',');
 }
 
+// Lines one after the other: a value shown for one record's primary current or number of
+// samples never shows in the line of a record with another, whatever came before; counts
+// that are no whole number, negative or large are shown as they are.
+TEST_F(TextLines, EachLineShowsItsOwnRecordsScaleAndSamplesWhateverCameBefore)
+{
+    struct Line {
+        std::uint16_t primary;
+        std::int32_t samples;
+        double count;          // class 1 of phase 1
+        const char* phase;     // field 5: phase 1 maximum at raw 1
+        const char* daily;     // field 171: daily sum at raw 782
+        const char* share;     // field 27: class 1 of phase 1
+    };
+    const Line lines[] = {
+        {400, 400, 1, "  14.0", "1557.7", "   0.2"},
+        {600, 800, 1, "  20.9", "2336.6", "   0.1"},
+        {400, 400, 2.5, "  14.0", "1557.7", "   0.6"},
+        {1000, 400, -1, "  34.9", "3894.4", "  -0.2"},
+        {600, 800, 1, "  20.9", "2336.6", "   0.1"},
+        {400, 400, 5000, "  14.0", "1557.7", "1250.0"},
+        {400, 0, 3, "  14.0", "1557.7", " 300.0"},
+        {400, 400, 1, "  14.0", "1557.7", "   0.2"},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Line& l : lines) {
+            SCOPED_TRACE(testing::Message() << "primary " << l.primary << ", samples " << l.samples << ", count " << l.count);
+            DataRecord r = fullRecord();
+            r.setPrimaryCurrent(l.primary);
+            r.setHistogramSamples(l.samples);
+            r.setPhaseMaximum(1, 1);
+            r.setPhaseHistogram(1, 1, l.count);
+            r.setDailyDiagram(4, 25, 782);
+            const QList<QByteArray> f = fieldsOf(lineOf(r));
+            ASSERT_EQ(f.size(), 199);
+            EXPECT_EQ(f[5], QByteArray(l.phase));
+            EXPECT_EQ(f[171], QByteArray(l.daily));
+            EXPECT_EQ(f[27], QByteArray(l.share));
+        }
+}
+
+// Identifications and notes of plain ASCII and of other cp1250 letters, and one whose
+// length byte says more than the field holds: the bytes the field shows.
+TEST_F(TextLines, IdentificationAndNoteShowTheirBytesInCp1250)
+{
+    DataRecord r = fullRecord();
+    r.setIdentification(q("ST 1"));
+    r.setNote(q("Note"));
+    QByteArray line = lineOf(r);
+    EXPECT_EQ(line.left(21), QByteArray("ST 1") + blanks(16) + ',');
+    EXPECT_TRUE(line.endsWith(QByteArray("Note") + blanks(46) + ",\r\n"));
+
+    r.setNote(q("Žluť"));
+    line = lineOf(r);
+    EXPECT_TRUE(line.endsWith(QByteArray("\x8Elu\x9D") + blanks(46) + ",\r\n"));
+
+    // A length byte of 255 shows the 20 bytes the field holds.
+    r.setIdentification(q("ABCDEFGHIJKLMNOPQRST"));
+    r.data()[DataRecord::ofIdentification] = 255;
+    line = lineOf(r);
+    EXPECT_EQ(line.left(21), QByteArray("ABCDEFGHIJKLMNOPQRST,"));
+}
+
 // ---------------------------------------------------------------- the walks into a file
 
 class TextWalk : public ::testing::Test {
