@@ -145,6 +145,19 @@ GridPrintLayout LayoutGridPrint(const ReportGrid& grid, int pageWidth, int pageH
     l.left = leftMargin * l.cw;
     l.top = topMargin * l.lh;
     l.range = grid.range();
+    // The whole grid is printed to its last row that holds a text: a report's grid has a
+    // row for every record of the data file, most of them empty, and pages of empty
+    // frames help no one. A selection of rows is printed as it is.
+    if (grid.selection.left == grid.selection.right && grid.selection.top == grid.selection.bottom) {
+        auto empty = [&](int row) {
+            for (int c = 0; c < grid.columnCount(); ++c)
+                if (!grid.cell(c, row).trimmed().isEmpty())
+                    return false;
+            return true;
+        };
+        while (l.range.bottom > l.range.top && empty(l.range.bottom))
+            --l.range.bottom;
+    }
     // At most 253 columns.
     l.range.right = std::min({l.range.right, 254, l.range.left + 252});
     const int rangeRows = std::max(0, l.range.bottom - l.range.top + 1);

@@ -472,6 +472,22 @@ TEST(ReportGridFiles, PrintedPagesRepeatTheHeaderInColumnGroups)
     const GridPrintLayout tiny = LayoutGridPrint(g, 1000, 10, 1, 1, 10, 10, width);
     EXPECT_EQ(tiny.rowsPerPage, 1) << "at least one row a page";
 
+    // A report's grid has a row for every record: the whole grid prints to its last row
+    // with a text (a blank is none), a selection of rows as it is, and an empty grid one row.
+    ReportGrid report = g;
+    report.setRowCount(40);
+    report.setCell(5, 12, QStringLiteral("   "));
+    EXPECT_EQ(LayoutGridPrint(report, 1000, 16 * 8, 1, 1, 10, 10, width).range.bottom, 9);
+    EXPECT_EQ(LayoutGridPrint(report, 1000, 16 * 8, 1, 1, 10, 10, width).pagesDown, 3);
+    report.selection = {0, 2, 3, 30};
+    EXPECT_EQ(LayoutGridPrint(report, 1000, 16 * 8, 1, 1, 10, 10, width).range.bottom, 30);
+    ReportGrid empty;
+    empty.setColumnCount(3);
+    empty.setRowCount(20);
+    const GridPrintLayout none = LayoutGridPrint(empty, 1000, 16 * 8, 1, 1, 10, 10, width);
+    EXPECT_EQ(none.range.bottom, none.range.top);
+    EXPECT_EQ(none.pagesDown, 1);
+
     TempFolder tmp;
     platform::setPrintToPdf(tmp.file(QStringLiteral("grid.pdf")));
     QString error;

@@ -75,6 +75,7 @@ DataRecord stationRecord(const QString& identification, std::int32_t serial, int
 
 class EveryPrintout : public ::testing::Test {
 protected:
+    static constexpr int ExtraOutlets = 60;
     EveryPrintout() : useDialogs(dialogs), clock(QDateTime(QDate(2027, 1, 4), QTime(9, 30))), useClock(clock)
     {
         EXPECT_EQ(LoadLanguageTexts(testsupport::programDir() + QLatin1Char('/'), 0), LanguageLoad::Loaded);
@@ -104,6 +105,13 @@ protected:
         for (int i = 0; i < 5; ++i) {
             const auto& c = chains[i % 2];
             const DataRecord r = stationRecord(QString::fromUtf8(c.id), c.serial, 10 + i, 25 * i);
+            bytes.append(reinterpret_cast<const char*>(r.data()), DataRecordSize);
+        }
+        // And as many more outlets of one record each as make the reports over every
+        // identification run down over more than one page.
+        for (int i = 0; i < ExtraOutlets; ++i) {
+            const DataRecord r = stationRecord(QString::fromUtf8("%1 VÝVOD Č.%2").arg(100 + i, 4, 10, QLatin1Char('0')).arg(i + 1),
+                                               40000 + i, 10 + i % 15, i);
             bytes.append(reinterpret_cast<const char*>(r.data()), DataRecordSize);
         }
         testsupport::writeFile(dataFolder + config->DataFileName, bytes);
@@ -167,6 +175,60 @@ protected:
     AppContext ctx;
     std::unique_ptr<Tsdruzeni01> aggregation;
 };
+
+// The words of a page on the line nearest below y (within a point), from the left.
+QStringList lineBelow(const testsupport::PdfPage& page, double y, double* lineTop = nullptr)
+{
+    double top = 1e9;
+    for (const testsupport::PdfWord& w : page.words)
+        if (w.yMin > y)
+            top = std::min(top, w.yMin);
+    std::vector<testsupport::PdfWord> line;
+    for (const testsupport::PdfWord& w : page.words)
+        if (std::abs(w.yMin - top) < 1)
+            line.push_back(w);
+    std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.xMin < b.xMin; });
+    QStringList words;
+    for (const testsupport::PdfWord& w : line)
+        words << w.text;
+    if (lineTop)
+        *lineTop = top;
+    return words;
+}
+
+// A report's pages: the title and the page label "group/page" on the first line, the
+// labels in order (down a column group, then the next group), and on every page of a
+// group the header of its first page.
+void checkReportPages(const std::vector<testsupport::PdfPage>& pages)
+{
+    int group = 1, down = 0;
+    QStringList groupHeader;
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "page " << n + 1);
+        double top = 0;
+        QStringList first = lineBelow(pages[n], -1, &top);
+        ASSERT_GE(first.size(), 2);
+        const QString label = first.takeLast();
+        EXPECT_EQ(first.join(QLatin1Char(' ')), QString::fromUtf8("Přehled okamžitých hodnot"));
+        const QStringList parts = label.split(QLatin1Char('/'));
+        ASSERT_EQ(parts.size(), 2) << label.toStdString();
+        const int g = parts[0].toInt(), p = parts[1].toInt();
+        if (g == group && p == down + 1) {
+            down = p;
+        } else {
+            EXPECT_EQ(g, group + 1) << label.toStdString();
+            EXPECT_EQ(p, 1) << label.toStdString();
+            group = g;
+            down = 1;
+        }
+        const QStringList header = lineBelow(pages[n], top + 1);
+        EXPECT_FALSE(header.isEmpty());
+        if (down == 1)
+            groupHeader = header;
+        else
+            EXPECT_EQ(header.join(QLatin1Char('|')).toStdString(), groupHeader.join(QLatin1Char('|')).toStdString());
+    }
+}
 
 // One printout: its name and how the user prints it; what its pages must say.
 struct Printout {
@@ -305,8 +367,14 @@ TEST_F(EveryPrintout, EveryPageCanBeRead)
         {QStringLiteral("communication-log"), communicationLog,
          {QString::fromUtf8("čtení bloků 1 až 4 proběhlo bez chyby")}},
     };
+    // Over every identification the last state runs down two pages; the station maximum
+    // and the daily diagrams run across two and seven.
     for (int kind = 0; kind <= 9; ++kind)
-        printouts.push_back({QStringLiteral("report-%1").arg(kind), [&report, kind] { report(kind); }, {}});
+        printouts.push_back({QStringLiteral("report-%1").arg(kind), [&report, kind] { report(kind); },
+                             kind == 0   ? QStringList{QStringLiteral("1/2"), QString::fromUtf8("%1 VÝVOD Č.%2").arg(100 + ExtraOutlets - 1).arg(ExtraOutlets)}
+                             : kind == 3 ? QStringList{QStringLiteral("2/1")}
+                             : kind == 8 ? QStringList{QStringLiteral("7/1")}
+                                         : QStringList{}});
 
     for (const Printout& p : printouts) {
         SCOPED_TRACE(p.name.toStdString());
@@ -337,6 +405,8 @@ TEST_F(EveryPrintout, EveryPageCanBeRead)
         for (const QString& word : p.mustSay)
             EXPECT_TRUE(joined.contains(QString(word).remove(QLatin1Char(' '))))
                 << word.toStdString() << " missing in: " << all.left(3000).toStdString();
+        if (p.name.startsWith(QStringLiteral("report-")))
+            checkReportPages(pages);
         const QStringList words = all.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (const QString& word : p.alone)
             EXPECT_TRUE(words.contains(word)) << word.toStdString() << " not a word of its own in: "
