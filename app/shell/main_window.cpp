@@ -679,8 +679,9 @@ void THlavni::createDataStore()
     store.gridModel().attachSelection(DBGrid1->selectionModel());
     applyCalculatedColumns();
     connect(&store.gridModel(), &QAbstractItemModel::modelReset, this, &THlavni::applyCalculatedColumns);
-    // "Napln" fills the calculated columns row by row.
-    connect(&store.gridModel(), &QAbstractItemModel::dataChanged, this, [this] {
+    // "Napln" fills the calculated columns row by row; the language's titles come after
+    // the first fit, also with no data file open.
+    const auto queueFit = [this] {
         if (fitQueued_)
             return;
         fitQueued_ = true;
@@ -688,7 +689,9 @@ void THlavni::createDataStore()
             fitQueued_ = false;
             fitGridColumns();
         });
-    });
+    };
+    connect(&store.gridModel(), &QAbstractItemModel::dataChanged, this, queueFit);
+    connect(&store.gridModel(), &QAbstractItemModel::headerDataChanged, this, queueFit);
 
     AppServices& s = ctx_.services;
     s.isDataFileOpen = [this] { return dataFile_->IsOpen; };

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
@@ -214,6 +215,35 @@ TEST_F(MainWindowTest, CountsAndGridTitles)
     EXPECT_EQ(grid->headerData(4, Qt::Horizontal).toString(), "Trafo");
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(w->DBGrid1->isColumnHidden(c), c >= 3) << c;
+}
+
+// The grid's titles come from the language after the grid was first fitted: before any
+// data file is open, and after another language is loaded, each title shows whole.
+TEST_F(MainWindowTest, GridTitlesShowWholeWithoutADataFile)
+{
+    QStringList texts = numberedTexts(kLanguageTextCount);
+    texts[308] = QString::fromUtf8("Identifikace měřeného místa");
+    texts[309] = QString::fromUtf8("V.č. OXA ampérmetru");
+    texts[310] = QString::fromUtf8("Celkem záznamů");
+    writeFile(tmp.file("oxa1cz.txz"), shelltest::languageFileBytes(texts));
+    QStringList english = numberedTexts(kLanguageTextCount);
+    english[309] = QStringLiteral("Serial number of the OXA ammeter");
+    writeFile(tmp.file("oxa1an.txz"), shelltest::languageFileBytes(english));
+    auto w = create();
+    const auto cut = [&w] {
+        QTest::qWait(20);
+        QStringList titles;
+        QHeaderView* h = w->DBGrid1->horizontalHeader();
+        for (int c = 0; c < 3; ++c)
+            if (w->DBGrid1->columnWidth(c) < h->sectionSizeHint(c))
+                titles << w->DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+        return titles.join(QStringLiteral(" | ")).toStdString();
+    };
+    EXPECT_FALSE(ctx.services.isDataFileOpen());
+    EXPECT_EQ(cut(), "") << "titles cut";
+    ctx.config->Language = 1;
+    w->ReloadLanguageTexts(1, [] {});
+    EXPECT_EQ(cut(), "") << "titles cut";
 }
 
 TEST_F(MainWindowTest, ReloadAppliesTheOtherLanguage)
