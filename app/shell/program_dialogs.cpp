@@ -8,11 +8,16 @@
 #include "core/typed_text_field.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QTreeView>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -93,6 +98,26 @@ std::optional<QString> ProgramDialogs::inputBox(const QString& caption, const QS
     return d.textValue();
 }
 
+namespace {
+
+// The dialog's list gives its size, type and date columns their texts' widths as the
+// folder is read (the name takes the rest), and the places beside it are as wide as
+// their names, so no "Počítač" or date is cut short.
+void ShowFileListWhole(QFileDialog& d)
+{
+    if (auto* list = d.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < header->count(); ++c)
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    if (auto* places = d.findChild<QListView*>(QStringLiteral("sidebar")))
+        places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth() + 4);
+}
+
+} // namespace
+
 std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogRequest& r, bool save)
 {
     auto dialog = std::make_unique<QFileDialog>(parent, r.caption, r.folder, r.filter);
@@ -108,6 +133,10 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogReq
             d.setLabelText(QFileDialog::Accept, QFileDialog::tr("&Open"));
             if (r.caption.isEmpty())
                 d.setWindowTitle(QFileDialog::tr("Open"));
+            // The save-style button keeps the picture of saving under its new word.
+            if (auto* box = d.findChild<QDialogButtonBox*>())
+                if (QPushButton* accept = box->button(QDialogButtonBox::Save))
+                    accept->setIcon(d.style()->standardIcon(QStyle::SP_DialogOpenButton));
         }
     } else {
         d.setAcceptMode(QFileDialog::AcceptOpen);
@@ -115,6 +144,7 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogReq
     }
     // Patterns match names in any letter case: "*.dtx" lists A.DTX and b.Dtx too.
     d.setFilter(d.filter() & ~QDir::CaseSensitive);
+    ShowFileListWhole(d);
     if (!r.defaultSuffix.isEmpty())
         d.setDefaultSuffix(r.defaultSuffix);
     if (save && !r.confirmOverwrite)

@@ -4,10 +4,18 @@
 
 #include "support/test_support.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QStyle>
 #include <QSet>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,9 +29,22 @@ platform::FileDialogRequest request(const QString& caption, const QString& folde
     return r;
 }
 
+// A desktop whose dialog buttons show pictures, as most do.
+class PicturesOnButtons : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override
+    {
+        if (hint == QStyle::SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
 TEST(FileDialog, TitleAndButtonAreOfOneKind)
 {
     testsupport::TempFolder tmp;
+    const QString styleName = QApplication::style()->name();
+    QApplication::setStyle(new PicturesOnButtons);
     struct Case {
         const char* what;
         bool save, newFileAllowed;
@@ -49,7 +70,17 @@ TEST(FileDialog, TitleAndButtonAreOfOneKind)
             EXPECT_EQ(button, c.button) << c.what;
         else
             EXPECT_EQ(d->acceptMode(), c.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen) << c.what;
+        // The button's picture says the same as its word.
+        auto* box = d->findChild<QDialogButtonBox*>();
+        ASSERT_NE(box, nullptr);
+        QPushButton* accept = box->button(c.save || c.newFileAllowed ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+        ASSERT_NE(accept, nullptr) << c.what;
+        const auto picture = [&](QStyle::StandardPixmap p) { return d->style()->standardIcon(p).pixmap(16).toImage(); };
+        EXPECT_EQ(accept->icon().pixmap(16).toImage(),
+                  picture(c.save ? QStyle::SP_DialogSaveButton : QStyle::SP_DialogOpenButton))
+            << c.what;
     }
+    QApplication::setStyle(styleName);
 }
 
 TEST(FileDialog, APatternListsNamesInAnyLetterCase)
@@ -76,6 +107,34 @@ TEST(FileDialog, APatternListsNamesInAnyLetterCase)
         },
         5000);
     EXPECT_EQ(listed, (QSet<QString>{QStringLiteral("A.DTX"), QStringLiteral("b.dtx"), QStringLiteral("c.Dtx")}));
+}
+
+
+// The list's size, type and date and the places beside it show whole at the dialog's
+// own size; the name takes what is left.
+TEST(FileDialog, TheListAndItsPlacesShowTheirTextsWhole)
+{
+    testsupport::TempFolder tmp;
+    testsupport::writeFile(tmp.file(QStringLiteral("STANICE_JIH_2027.DB1")), QByteArray(797 * 1200, 'x'));
+    platform::FileDialogRequest r = request({}, tmp.folder(), QStringLiteral("DB1 (*.db1)"));
+    r.newFileAllowed = true;
+    const auto d = MakeFileDialog(nullptr, r, false);
+    d->show();
+    auto* list = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* places = d->findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(places, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 1; }, 5000));
+    QTest::qWait(50);
+    QHeaderView* header = list->header();
+    for (int c = 1; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const int need = std::max(header->sectionSizeHint(c), static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c));
+        EXPECT_GE(header->sectionSize(c), need) << list->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    }
+    EXPECT_GE(places->viewport()->width(), static_cast<QAbstractItemView*>(places)->sizeHintForColumn(0));
+    d->hide();
 }
 
 } // namespace
