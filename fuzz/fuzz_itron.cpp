@@ -5,8 +5,9 @@
 // makes its sum right, so that most records are decoded].
 //   mode bit 1: the file's extension in small letters (".dtx").
 // The old records are unchanged; only whole records are added, no more than the file has
-// records, each with a date-time of the calendar or "no date" in every stamp; the ITRON
-// file is never changed; the index afterwards chains every record once.
+// records whose sum is right, each with a date-time of the calendar or "no date" in every
+// stamp; a file that is not a whole number of records is refused and changes no file; the
+// ITRON file is never changed; the index afterwards chains every record once.
 #include "fuzz_store.h"
 #include "fuzz_support.h"
 
@@ -92,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     store.ProgramFolder = program.path();
     store.setDataFile(program.path(), QStringLiteral("F.DB1"));
     Check(store.OpeningSteps(), "a data file of whole records was refused");
+    const QByteArray linksBefore = fuzzsupport::ReadFile(links.Path);
     IdentRegister reg(program.path());
     Check(reg.OpenRegisterTable(), "a new register could not be made");
     AppContext ctx;
@@ -115,8 +117,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const QByteArray after = fuzzsupport::ReadFile(dataPath);
     Check(after.startsWith(own), "the import changed the old records");
     Check(after.size() % qsizetype(DataRecordSize) == 0, "the import left a part of a record");
-    Check((after.size() - own.size()) / qsizetype(DataRecordSize) <= itron.size() / ItronRecordSize,
-          "the import added more records than the file holds");
+    int summedRight = 0;
+    for (qsizetype at = 0; at + ItronRecordSize <= itron.size(); at += ItronRecordSize) {
+        std::uint8_t sum = 0;
+        for (int i = 0; i < ItronRecordSize; ++i)
+            sum = std::uint8_t(sum + std::uint8_t(itron[at + i]));
+        summedRight += sum == 0 ? 1 : 0;
+    }
+    Check((after.size() - own.size()) / qsizetype(DataRecordSize) <= summedRight,
+          "the import added more records than the file holds with a right sum");
+    if (itron.size() < ItronRecordSize || itron.size() % ItronRecordSize != 0) {
+        Check(after == own, "a file of no whole number of records changed the data file");
+        Check(fuzzsupport::ReadFile(links.Path) == linksBefore, "a file of no whole number of records changed the link file");
+    }
     Check(fuzzsupport::ReadFile(itronPath) == itron, "the import changed the ITRON file");
     for (qsizetype at = own.size(); at < after.size(); at += qsizetype(DataRecordSize)) {
         DataRecord r;
