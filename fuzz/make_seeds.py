@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of corpus/<target>/: well-formed files of each kind and the
 inputs of faults found earlier (kept so that they stay mended). Run from anywhere; the
-files are committed, so this is needed only to change them."""
+files are committed, so this is needed only to change them. The files named by a hash
+were kept from long runs: a run's grown corpus merged into the seeds by the coverage it
+adds (fuzz_<name> -merge=1 -use_counters=0 <fresh copy of corpus/<name>> <grown>)."""
 import os
 import struct
 
