@@ -38,6 +38,26 @@ QIcon Tposlstav01::CopyIcon()
     return QIcon(pm);
 }
 
+QIcon Tposlstav01::PrintIcon()
+{
+    // A printer with a sheet coming out of it.
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    const QColor ink(40, 40, 40);
+    p.setPen(QPen(ink, 2));
+    p.setBrush(Qt::white);
+    p.drawRect(QRect(9, 3, 14, 10));  // the sheet fed in
+    p.setBrush(QColor(150, 150, 150));
+    p.drawRect(QRect(3, 12, 26, 11)); // the body
+    p.setBrush(Qt::white);
+    p.drawRect(QRect(8, 20, 16, 9));  // the sheet printed
+    p.setPen(QPen(QColor(90, 110, 160), 1));
+    p.drawLine(11, 24, 21, 24);
+    p.drawLine(11, 27, 18, 27);
+    return QIcon(pm);
+}
+
 Tposlstav01::Tposlstav01(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("poslstav01"));
@@ -79,8 +99,8 @@ Tposlstav01::Tposlstav01(QWidget* owner) : QDialog(owner)
     };
     SpeedButton3 = tool("SpeedButton3", "Do clip", QStyle::SP_FileIcon);
     SpeedButton3->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), CopyIcon()));
-    SpeedButton1 = tool("SpeedButton1", "Tisk", QStyle::SP_FileDialogDetailedView);
-    SpeedButton1->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), SpeedButton1->icon()));
+    SpeedButton1 = tool("SpeedButton1", "Tisk", QStyle::SP_FileIcon);
+    SpeedButton1->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), PrintIcon()));
     SpeedButton2 = tool("SpeedButton2", "Konec", QStyle::SP_DialogCloseButton);
     row->addStretch(1);
     layout->addWidget(panel);

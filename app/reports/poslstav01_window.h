@@ -31,6 +31,8 @@ public:
     static QString SaveFilePath();
     // The picture of "Do clip" where the desktop's theme has no copy icon.
     static QIcon CopyIcon();
+    // The picture of "Tisk" where the theme has no printer.
+    static QIcon PrintIcon();
 
     QLabel* Label1;
     QTableWidget* StringGrid1;

@@ -96,7 +96,7 @@ TEST(ReportWindow, MaximumFromTheAggregationWindowIsSavedAsVytext)
 
 
 // The report window's tool buttons say what they do: "Do clip" shows a copy, not the
-// picture of saving (that is "Uloz"), and no two buttons look alike.
+// picture of saving (that is "Uloz"), "Tisk" a printer, and no two buttons look alike.
 TEST(ReportWindow, EachToolButtonHasAPictureOfItsOwn)
 {
     Tposlstav01 w;
@@ -112,6 +112,9 @@ TEST(ReportWindow, EachToolButtonHasAPictureOfItsOwn)
         seen << i;
     }
     EXPECT_NE(image(w.SpeedButton3->icon()), file) << "a blank sheet is no copy";
+    EXPECT_NE(image(w.SpeedButton1->icon()), image(w.style()->standardIcon(QStyle::SP_FileDialogDetailedView)))
+        << "the picture of a list view is no printer";
+    EXPECT_NE(image(w.SpeedButton1->icon()), file) << "a blank sheet is no printer";
     EXPECT_EQ(w.SpeedButton3->toolTip(), QStringLiteral("Do clip"));
 }
 
