@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/language_texts.h"
+#include "core/yield_to_windows.h"
 #include "store/index_store.h"
 
 #include <QLabel>
@@ -30,6 +31,8 @@ Tcekat01::Tcekat01(AppContext&, QWidget* owner) : QDialog(owner)
     Gauge1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
                                          "QProgressBar::chunk { background: #0000ff; }"));
     LoadProgressWindowTexts();
+    // A message of the rebuild comes over it, not under it.
+    new YieldToLaterWindows(*this);
 }
 
 void Tcekat01::LoadProgressWindowTexts()

@@ -1,6 +1,7 @@
 #pragma once
 // Tcekat01, the progress window an index rebuild shows while it works through the data
-// file. It frees itself when it is closed; hold it in a QPointer.
+// file, on top, yet hidden while a message of the rebuild is shown (YieldToLaterWindows).
+// It frees itself when it is closed; hold it in a QPointer.
 #include <QDialog>
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include "shell/pictures.h"
 
-#include <QApplication>
-#include <QEvent>
+#include "core/yield_to_windows.h"
+
 #include <QFrame>
 #include <QLabel>
 
@@ -61,73 +61,5 @@ Tobraz1::Tobraz1(int language, QWidget* owner) : QWidget(owner, Qt::Window | Qt:
             Label1->move(Label1->x() + 10, Label1->y());
     }
 
-    // Every window that appears while the picture is up passes by here: one watch over
-    // the whole program instead of a step before each message.
-    qApp->installEventFilter(this);
-}
-
-bool Tobraz1::coversThePicture(const QWidget* w) const
-{
-    if (w == this || !w->isWindow() || w == parentWidget())
-        return false;
-    // Menus, tooltips and the like come and go over anything.
-    switch (w->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-        return false;
-    default:
-        return true;
-    }
-}
-
-bool Tobraz1::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type t = event->type();
-    if ((t == QEvent::Show || t == QEvent::Hide) && watched->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(watched);
-        if (coversThePicture(w)) {
-            if (t == QEvent::Show)
-                windowShown(w);
-            else
-                windowHidden(w);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void Tobraz1::closeEvent(QCloseEvent* event)
-{
-    // Closed for good, also while it is hidden: no window that goes shows it again.
-    qApp->removeEventFilter(this);
-    yielding_ = false;
-    shownWindows_.clear();
-    QWidget::closeEvent(event);
-}
-
-void Tobraz1::windowShown(QWidget* w)
-{
-    if (!shownWindows_.contains(w))
-        shownWindows_.append(w);
-    // Hidden before the window is mapped, so the window is never drawn under it.
-    if (isVisible()) {
-        yielding_ = true;
-        hide();
-    }
-}
-
-void Tobraz1::windowHidden(QWidget* w)
-{
-    shownWindows_.removeAll(w);
-    shownWindows_.removeAll(nullptr);
-    for (const QPointer<QWidget>& other : std::as_const(shownWindows_))
-        if (other && other->isVisible())
-            return;
-    shownWindows_.clear();
-    if (yielding_) {
-        yielding_ = false;
-        show();
-        raise();
-    }
+    new YieldToLaterWindows(*this);
 }

@@ -474,24 +474,37 @@ TEST_F(ProgramWindows, AnEmptyRegisterShowsItsBrowsePageAfterTheWarning)
 }
 
 
-// The start picture stays above the main window, yet whatever the program asks or tells
-// while it is up comes over it: the picture is hidden while a message, an input box, a
-// file dialog or another window is shown, and back once the last of them is gone.
-TEST_F(ProgramWindows, NoMessageOrDialogIsHiddenUnderTheStartPicture)
+// The windows that stay on top, the start picture and the rebuild's progress, stay above
+// the main window and above what was open before them, yet whatever the program asks or
+// tells while they are up comes over them: such a window is hidden while a message, an
+// input box, a file dialog or another window is shown, and back once the last is gone.
+TEST_F(ProgramWindows, NoMessageOrDialogIsHiddenUnderAWindowOnTop)
 {
-    QPointer<Tobraz1> picture = Hlavni->obraz1;
-    ASSERT_TRUE(picture) << "the start tick is not run here, so the picture of the creation is up";
-    Hlavni->raise();
-    settle();
-    EXPECT_TRUE(picture->isVisible()) << "the main window does not hide it";
-
     ProgramDialogs programDialogs(ctx);
     platform::ScopedDialogs useProgramDialogs(programDialogs);
-    struct Case {
+    std::unique_ptr<RebuildProgress> progress;
+    struct OnTop {
+        const char* what;
+        std::function<QWidget*()> show;   // shows it, returns it
+        std::function<void()> close;      // as the program ends it
+    };
+    const OnTop windowsOnTop[] = {
+        {"the start picture", [this]() -> QWidget* { return Hlavni->obraz1; },
+         [this] { Hlavni->obraz1->close(); }},
+        {"the rebuild's progress",
+         [&]() -> QWidget* {
+             // A window is open under it, as the data-file window is when a chosen file is rebuilt.
+             sprcasu->show();
+             progress = MakeRebuildProgress(ctx, Hlavni.get());
+             return ctx.windows.cekat01;
+         },
+         [&] { progress.reset(); }},
+    };
+    struct Ask {
         const char* what;
         std::function<void()> ask;
     };
-    const Case cases[] = {
+    const Ask asks[] = {
         {"the message window",
          [] { ShowMessageBox(QStringLiteral("Tabulka přechodů byla vytvořena."), platform::mkWarning, platform::mbOK); }},
         {"the system's message box before the message window exists",
@@ -511,45 +524,56 @@ TEST_F(ProgramWindows, NoMessageOrDialogIsHiddenUnderTheStartPicture)
              platform::dialogs().openFileName(r);
          }},
     };
-    for (const Case& c : cases) {
-        QStringList seen;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* m = QApplication::activeModalWidget();
-            if (!m)
-                return;
-            seen << (picture && picture->isVisible() ? QStringLiteral("picture shown") : QStringLiteral("picture hidden"));
-            qobject_cast<QDialog*>(m)->reject();
-        });
-        poll.start();
-        c.ask();
-        poll.stop();
+    for (const OnTop& top : windowsOnTop) {
+        SCOPED_TRACE(top.what);
+        QPointer<QWidget> onTop = top.show();
+        ASSERT_TRUE(onTop);
+        Hlavni->raise();
         settle();
-        EXPECT_EQ(seen, QStringList{QStringLiteral("picture hidden")}) << c.what;
-        ASSERT_TRUE(picture) << c.what;
-        EXPECT_TRUE(picture->isVisible()) << c.what << ": back when it is gone";
+        EXPECT_TRUE(onTop->isVisible()) << "the main window and what was open before do not hide it";
+
+        for (const Ask& a : asks) {
+            QStringList seen;
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                QWidget* m = QApplication::activeModalWidget();
+                if (!m)
+                    return;
+                seen << (onTop && onTop->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+                qobject_cast<QDialog*>(m)->reject();
+            });
+            poll.start();
+            a.ask();
+            poll.stop();
+            settle();
+            EXPECT_EQ(seen, QStringList{QStringLiteral("hidden")}) << a.what;
+            ASSERT_TRUE(onTop) << a.what;
+            EXPECT_TRUE(onTop->isVisible()) << a.what << ": back when it is gone";
+        }
+
+        // A message over another window of the program: back only when both are gone.
+        prozad1->show();
+        settle();
+        EXPECT_FALSE(onTop->isVisible());
+        QTimer::singleShot(50, MD.get(), [this] { MD->reject(); });
+        ShowMessageBox(QStringLiteral("Zpráva"), platform::mkInformation, platform::mbOK);
+        settle();
+        EXPECT_FALSE(onTop->isVisible()) << "the PC time window is still shown";
+        prozad1->hide();
+        settle();
+        EXPECT_TRUE(onTop->isVisible());
+
+        // The program ends it while a message is up: it stays closed and frees itself.
+        QTimer::singleShot(50, MD.get(), [&] {
+            top.close();
+            MD->reject();
+        });
+        ShowMessageBox(QStringLiteral("Zpráva"), platform::mkInformation, platform::mbOK);
+        QTRY_VERIFY_WITH_TIMEOUT(!onTop, 5000);
+        sprcasu->hide();
+        settle();
     }
-
-    // A message over a window of the program: the picture comes back only when both are gone.
-    sprcasu->show();
-    settle();
-    EXPECT_FALSE(picture->isVisible());
-    QTimer::singleShot(50, MD.get(), [this] { MD->reject(); });
-    ShowMessageBox(QStringLiteral("Zpráva"), platform::mkInformation, platform::mbOK);
-    settle();
-    EXPECT_FALSE(picture->isVisible()) << "the time window is still shown";
-    sprcasu->hide();
-    settle();
-    EXPECT_TRUE(picture->isVisible());
-
-    // The start tick closes it while a message is up: it stays closed and frees itself.
-    QTimer::singleShot(50, MD.get(), [&] {
-        picture->close();
-        MD->reject();
-    });
-    ShowMessageBox(QStringLiteral("Zpráva"), platform::mkInformation, platform::mbOK);
-    QTRY_VERIFY_WITH_TIMEOUT(!picture, 5000);
 }
 
 } // namespace
