@@ -780,7 +780,7 @@ bool DataFileOperations::WriteTextConversion(const QString& path)
         ++ProcessedCount;
         if (pending.size() >= kChunk) {
             io = out.write(pending);
-            pending.clear();
+            pending.resize(0); // keeps its room
         }
     };
     std::int32_t stoppedAt = -1;

@@ -5,13 +5,6 @@
 
 #include <algorithm>
 
-std::uint16_t DataRecord::u16At(std::size_t o) const
-{
-    if (o + 2 > DataRecordSize)
-        return 0;
-    return std::uint16_t(bytes_[o] | bytes_[o + 1] << 8);
-}
-
 void DataRecord::setU16At(std::size_t o, std::uint16_t v)
 {
     if (o + 2 > DataRecordSize)
@@ -103,11 +96,6 @@ void DataRecord::setPhaseHistogram(int p, int c, double v)
 {
     if (inRange(p, 1, 3) && inRange(c, 1, 14))
         setRealAt(histogramOffset(p, c), v);
-}
-
-std::uint16_t DataRecord::DailyDiagram(int row, int slot) const
-{
-    return inRange(row, 1, 5) && inRange(slot, 1, 25) ? u16At(dailyDiagramOffset(row, slot)) : 0;
 }
 
 void DataRecord::setDailyDiagram(int row, int slot, std::uint16_t v)

@@ -90,7 +90,10 @@ public:
         if (offset < DataRecordSize)
             bytes_[offset] = v;
     }
-    std::uint16_t u16At(std::size_t offset) const;
+    std::uint16_t u16At(std::size_t offset) const
+    {
+        return offset + 2 <= DataRecordSize ? std::uint16_t(bytes_[offset] | bytes_[offset + 1] << 8) : 0;
+    }
     void setU16At(std::size_t offset, std::uint16_t v);
     std::int32_t i32At(std::size_t offset) const;
     void setI32At(std::size_t offset, std::int32_t v);
@@ -136,7 +139,10 @@ public:
     void setSumMaximumTime(PackedDateTime v) { setU32At(ofSumMaximumTime, v); }
     double PhaseHistogram(int phase, int cls) const;
     void setPhaseHistogram(int phase, int cls, double v);
-    std::uint16_t DailyDiagram(int row, int slot) const;
+    std::uint16_t DailyDiagram(int row, int slot) const
+    {
+        return row >= 1 && row <= 5 && slot >= 1 && slot <= 25 ? u16At(dailyDiagramOffset(row, slot)) : 0;
+    }
     void setDailyDiagram(int row, int slot, std::uint16_t v);
     std::uint16_t InstantaneousCurrent(int phase) const;
     void setInstantaneousCurrent(int phase, std::uint16_t v);

@@ -135,13 +135,13 @@ public:
         return {t.bytes, t.length};
     }
 
-    // The texts of a primary current; a few dozen are kept, then they start anew.
+    // The texts of a primary current; 64 are kept (some 1.6 MB), then they start anew.
     static AmpereTexts& of(std::uint16_t primaryCurrent)
     {
         thread_local std::unordered_map<std::uint16_t, std::unique_ptr<AmpereTexts>> kept;
         auto it = kept.find(primaryCurrent);
         if (it == kept.end()) {
-            if (kept.size() >= 32)
+            if (kept.size() >= 64)
                 kept.clear();
             it = kept.emplace(primaryCurrent, std::make_unique<AmpereTexts>()).first;
         }
@@ -163,7 +163,7 @@ private:
 // record after record. Filled as the counts come; counts from Kept on are not kept.
 class ShareTexts {
 public:
-    static constexpr std::uint32_t Kept = 4096;
+    static constexpr std::uint32_t Kept = 1024;
     static constexpr int Longest = 23;
 
     // The text of count / n × 100 (n the samples, 1 for none), for a count below Kept.
@@ -182,12 +182,14 @@ public:
         return {t.bytes, t.length};
     }
 
+    // The texts of a number of samples; 256 are kept (at most some 6 MB), then they start
+    // anew.
     static ShareTexts& of(std::int32_t samples)
     {
         thread_local std::unordered_map<std::int32_t, std::unique_ptr<ShareTexts>> kept;
         auto it = kept.find(samples);
         if (it == kept.end()) {
-            if (kept.size() >= 32)
+            if (kept.size() >= 256)
                 kept.clear();
             it = kept.emplace(samples, std::make_unique<ShareTexts>()).first;
         }
@@ -223,16 +225,22 @@ public:
     {
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        field(buf, int(r.ptr - buf), width);
+        shortOrField(buf, int(r.ptr - buf), width);
     }
     void real(double v, int width)
     {
         char buf[400];
-        field(buf, FormatRealChars(buf, v, 1), width);
+        shortOrField(buf, FormatRealChars(buf, v, 1), width);
     }
-    void text(std::string_view t, int width) { field(t.data(), int(t.size()), width); }
+    // A text whose bytes can be read 16 at a time when it is no longer (the kept texts).
+    void text(std::string_view t, int width) { shortOrField(t.data(), int(t.size()), width); }
     // "Lo" or "Hi" right-aligned to width.
-    void mark(const char* loHi, int width) { field(loHi, 2, width); }
+    void mark(bool hi, int width)
+    {
+        static constexpr char Lo[Short] = {'L', 'o'};
+        static constexpr char Hi[Short] = {'H', 'i'};
+        shortOrField(hi ? Hi : Lo, 2, width);
+    }
     void literal(const char* text) { field(text, int(std::strlen(text)), 0); }
     void dateTime(PackedDateTime p, int layout)
     {
@@ -265,6 +273,24 @@ public:
     }
 
 private:
+    static constexpr int Short = 16;
+    static constexpr std::size_t Slack = 2 * Short;
+
+    // A field of at most Short bytes in a width of at most Short, from Short readable bytes
+    // at p: by fixed copies, the bytes after it written over by the next; else field().
+    void shortOrField(const char* p, int n, int width)
+    {
+        if (n > Short || width > Short || used_ + Slack + 1 > sizeof bytes_)
+            return field(p, n, width);
+        static constexpr char Blanks[Short + 1] = "                ";
+        const int pad = n < width ? width - n : 0;
+        char* d = bytes_ + used_;
+        std::memcpy(d, Blanks, Short);
+        std::memcpy(d + pad, p, Short);
+        d[pad + n] = sep_;
+        used_ += std::size_t(pad + n + 1);
+    }
+
     // Right-aligned to width (or followed by trail blanks), never cut.
     void field(const char* p, int n, int width, int trail = 0)
     {
@@ -304,8 +330,8 @@ private:
 void phaseValue(LineBytes& line, std::uint32_t raw, const CurrentScale& k, AmpereTexts& texts, int width)
 {
     switch (ClassifyPhaseRaw(raw)) {
-    case RawClass::Lo: return line.mark("Lo", width);
-    case RawClass::Hi: return line.mark("Hi", width);
+    case RawClass::Lo: return line.mark(false, width);
+    case RawClass::Hi: return line.mark(true, width);
     case RawClass::InRange: break;
     }
     line.text(texts.text(k, raw, false), width);
@@ -315,8 +341,8 @@ void phaseValue(LineBytes& line, std::uint32_t raw, const CurrentScale& k, Amper
 void sumValue(LineBytes& line, std::uint32_t raw, const CurrentScale& k, AmpereTexts& texts, int width)
 {
     switch (ClassifySumRaw(raw)) {
-    case RawClass::Lo: return line.mark("Lo", width);
-    case RawClass::Hi: return line.mark("Hi", width);
+    case RawClass::Lo: return line.mark(false, width);
+    case RawClass::Hi: return line.mark(true, width);
     case RawClass::InRange: break;
     }
     line.text(texts.text(k, raw, true), width);
@@ -367,9 +393,9 @@ void formatRecord(const DataRecord& r, char sep, QByteArray& out, std::vector<qs
     sumValue(line, r.SumMaximum(), k, texts, 6);
     line.dateTime(r.SumMaximumTime(), 5);
     if (instantaneousSum <= 0)
-        line.mark("Lo", 11);
+        line.mark(false, 11);
     else if (instantaneousSum >= kHiMark)
-        line.mark("Hi", 11);
+        line.mark(true, 11);
     else
         line.real(instantaneousSum, 11);
     line.endGroup();
