@@ -145,18 +145,27 @@ GridPrintLayout LayoutGridPrint(const ReportGrid& grid, int pageWidth, int pageH
     l.left = leftMargin * l.cw;
     l.top = topMargin * l.lh;
     l.range = grid.range();
-    // The whole grid is printed to its last row that holds a text: a report's grid has a
-    // row for every record of the data file, most of them empty, and pages of empty
-    // frames help no one. A selection of rows is printed as it is.
+    // The whole grid is printed to its last row and its last column that hold a text: a
+    // report's grid has a row for every record of the data file and a column for every
+    // station it could name, most of them empty, and frames of nothing help no one. A
+    // selection is printed as it is.
     if (grid.selection.left == grid.selection.right && grid.selection.top == grid.selection.bottom) {
-        auto empty = [&](int row) {
+        auto emptyRow = [&](int row) {
             for (int c = 0; c < grid.columnCount(); ++c)
                 if (!grid.cell(c, row).trimmed().isEmpty())
                     return false;
             return true;
         };
-        while (l.range.bottom > l.range.top && empty(l.range.bottom))
+        while (l.range.bottom > l.range.top && emptyRow(l.range.bottom))
             --l.range.bottom;
+        auto emptyColumn = [&](int c) {
+            for (int row = 0; row <= l.range.bottom; ++row)
+                if (!grid.cell(c, row).trimmed().isEmpty())
+                    return false;
+            return true;
+        };
+        while (l.range.right > l.range.left && emptyColumn(l.range.right))
+            --l.range.right;
     }
     // At most 253 columns.
     l.range.right = std::min({l.range.right, 254, l.range.left + 252});

@@ -61,7 +61,7 @@ QFont PrinterFontOf(const QFont& windowFont);
 
 // Prints the grid on the page printer in font (through PrinterFontOf): the two title lines, the header rows on
 // every page, the rows that fit, column groups across pages, page labels "group/page".
-// Without a selection the grid prints to its last row that holds a text.
+// Without a selection the grid prints to its last row and its last column that hold a text.
 // With a document the caller has begun that printer and ends it itself; without one the
 // routine prints a job of its own. False with *error when the printer could not print.
 struct PrintGridPage {

@@ -472,20 +472,29 @@ TEST(ReportGridFiles, PrintedPagesRepeatTheHeaderInColumnGroups)
     const GridPrintLayout tiny = LayoutGridPrint(g, 1000, 10, 1, 1, 10, 10, width);
     EXPECT_EQ(tiny.rowsPerPage, 1) << "at least one row a page";
 
-    // A report's grid has a row for every record: the whole grid prints to its last row
-    // with a text (a blank is none), a selection of rows as it is, and an empty grid one row.
+    // A report's grid has a row for every record and a column for every station it can
+    // name: the whole grid prints to its last row and last column with a text (a blank
+    // is none), a selection as it is, and an empty grid one cell.
     ReportGrid report = g;
     report.setRowCount(40);
+    report.setColumnCount(105);
     report.setCell(5, 12, QStringLiteral("   "));
-    EXPECT_EQ(LayoutGridPrint(report, 1000, 16 * 8, 1, 1, 10, 10, width).range.bottom, 9);
-    EXPECT_EQ(LayoutGridPrint(report, 1000, 16 * 8, 1, 1, 10, 10, width).pagesDown, 3);
-    report.selection = {0, 2, 3, 30};
-    EXPECT_EQ(LayoutGridPrint(report, 1000, 16 * 8, 1, 1, 10, 10, width).range.bottom, 30);
+    report.setCell(103, 0, QStringLiteral(" "));
+    const GridPrintLayout whole = LayoutGridPrint(report, 1000, 16 * 8, 1, 1, 10, 10, width);
+    EXPECT_EQ(whole.range.bottom, 9);
+    EXPECT_EQ(whole.pagesDown, 3);
+    EXPECT_EQ(whole.range.right, 100);
+    EXPECT_EQ(whole.columns.back().column, 100);
+    report.selection = {0, 2, 103, 30};
+    const GridPrintLayout chosen = LayoutGridPrint(report, 1000, 16 * 8, 1, 1, 10, 10, width);
+    EXPECT_EQ(chosen.range.bottom, 30);
+    EXPECT_EQ(chosen.range.right, 103);
     ReportGrid empty;
     empty.setColumnCount(3);
     empty.setRowCount(20);
     const GridPrintLayout none = LayoutGridPrint(empty, 1000, 16 * 8, 1, 1, 10, 10, width);
     EXPECT_EQ(none.range.bottom, none.range.top);
+    EXPECT_EQ(none.range.right, none.range.left);
     EXPECT_EQ(none.pagesDown, 1);
 
     TempFolder tmp;
