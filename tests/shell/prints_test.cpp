@@ -235,7 +235,7 @@ struct Printout {
     QString name;
     std::function<void()> print;
     QStringList mustSay; // words that the pages hold whole
-    QStringList alone;   // texts that the pages hold as words of their own, not run into others
+    QStringList alone = {}; // texts that the pages hold as words of their own, not run into others
 };
 
 TEST_F(EveryPrintout, EveryPageCanBeRead)
