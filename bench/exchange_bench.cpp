@@ -39,7 +39,8 @@ void report(const char* what, std::vector<double> ms, int bytes, double waitsMs)
     std::printf("  prescribed waits        %.1f ms\n", waitsMs);
     std::printf("  wire time + waits       %.1f ms\n", budget);
     std::printf("  elapsed, %zu runs        min %.1f  median %.1f  max %.1f ms\n", ms.size(), ms.front(), median, ms.back());
-    std::printf("  median / (wire + waits) %.3f (goal at most 1.05)\n\n", median / budget);
+    std::printf("  median / (wire + waits) %.3f (goal at most 1.05)%s\n\n", median / budget,
+                median / budget <= 1.05 ? "" : "  MISSED");
 }
 
 } // namespace
