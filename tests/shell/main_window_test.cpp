@@ -4,6 +4,7 @@
 #include "core/app_context.h"
 #include "core/calendar.h"
 #include "core/configuration.h"
+#include "core/store_hold.h"
 #include "store/index_store.h"
 #include "device/prozad1_window.h"
 #include "device/sprcasu_window.h"
@@ -193,6 +194,44 @@ TEST_F(MainWindowTest, ClosingSavesTheConfigurationOnce)
     EXPECT_TRUE(readFile(tmp.file("OXA1WIN.CFG")).startsWith((tmp.folder() + "DATA/\r\nJINY.DB1\r\n").toUtf8()));
     w->close();
     EXPECT_EQ(closedSignals, 1);
+}
+
+// While an operation holds the data file and the register, "KONEC" and the close box are
+// refused naming it: the configuration is not saved and the window stays until the
+// operation has ended. The system's request to end is not refused.
+TEST_F(MainWindowTest, ClosingIsRefusedWhileAnOperationHoldsTheStore)
+{
+    for (const bool systemEnds : {false, true}) {
+        SCOPED_TRACE(systemEnds);
+        closedSignals = 0;
+        auto w = create();
+        w->show();
+        dialogs.clear();
+        const QByteArray before = readFile(tmp.file("OXA1WIN.CFG"));
+        ctx.config->DataFileName = "JINY.DB1";
+        ctx.quitRequested = systemEnds;
+        {
+            const StoreHold hold(QStringLiteral("&NACTENI DAT"));
+            ASSERT_TRUE(hold);
+            w->item("KONEC1")->trigger();
+            w->close();
+            if (systemEnds) {
+                EXPECT_EQ(closedSignals, 1);
+                EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(" | ").toStdString();
+                continue;
+            }
+            EXPECT_EQ(closedSignals, 0);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(dialogs.messages(), (QStringList{"<1460>\nNACTENI DAT\n<1461>", "<1460>\nNACTENI DAT\n<1461>"}));
+            EXPECT_EQ(readFile(tmp.file("OXA1WIN.CFG")), before);
+        }
+        dialogs.clear();
+        w->item("KONEC1")->trigger();
+        EXPECT_EQ(closedSignals, 1);
+        EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(" | ").toStdString();
+        EXPECT_TRUE(readFile(tmp.file("OXA1WIN.CFG")).contains("JINY.DB1"));
+    }
+    ctx.quitRequested = false;
 }
 
 TEST_F(MainWindowTest, CountsAndGridTitles)
