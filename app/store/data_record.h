@@ -196,8 +196,8 @@ public:
     // Whether a row starts one slot later: bit 0x20 for rows 1..3, SumMaximumShift for
     // row 4, SumActualShift for row 5. A sum row's shift byte counts only when it is 1 (the
     // value the read-time corrections write); any other value, from a damaged or imported
-    // record, is no shift. The graph, the time flags and the measured-values table all ask
-    // here.
+    // record, is no shift. The graph, the time flags, the measured-values table, the
+    // station reports and the text conversion all ask here.
     bool dailyDiagramRowShifted(int row) const;
     // The slot (1..25) holding the hour that starts at hour:00 (0..23) of the row's day:
     // hour + 1, or hour + 2 when the row is shifted. 0 for an hour or row outside.

@@ -426,12 +426,13 @@ void formatRecord(const DataRecord& r, char sep, QByteArray& out, std::vector<qs
         line.endGroup();
     }
 
-    line.literal(r.SumMaximumShift() != 0 ? "       -1" : "        0");
+    // The sum rows' shift bytes are read as the windows read them: only 1 is a shift.
+    line.literal(r.dailyDiagramRowShifted(4) ? "       -1" : "        0");
     for (int slot = 1; slot <= 25; ++slot)
         sumValue(line, r.DailyDiagram(4, slot), k, texts, 6);
     line.endGroup();
 
-    line.literal(r.SumActualShift() != 0 ? "       -1" : "        0");
+    line.literal(r.dailyDiagramRowShifted(5) ? "       -1" : "        0");
     for (int slot = 1; slot <= 25; ++slot)
         sumValue(line, r.DailyDiagram(5, slot), k, texts, 7);
     line.endGroup();

@@ -229,8 +229,12 @@ TEST_F(TextLines, RawValuesFollowTheirRules)
         {"phase-row shift off", [](DataRecord& r) { r.setRecordStatusBits(0); }, 70, "    0"},
         {"phase-row shift on", [](DataRecord& r) { r.setRecordStatusBits(rsDiagramDayWinter); }, 70, "   -1"},
         {"sum-row shift off", [](DataRecord& r) { r.setSumMaximumShift(0); }, 146, "        0"},
-        {"sum-row shift on", [](DataRecord& r) { r.setSumMaximumShift(2); }, 146, "       -1"},
+        {"sum-row shift on", [](DataRecord& r) { r.setSumMaximumShift(1); }, 146, "       -1"},
+        // A damaged shift byte is no shift, as in the graph, the time flags and the table.
+        {"sum-row shift byte 2", [](DataRecord& r) { r.setSumMaximumShift(2); }, 146, "        0"},
+        {"sum-row shift byte 255", [](DataRecord& r) { r.setSumMaximumShift(255); }, 146, "        0"},
         {"actual-sum shift on", [](DataRecord& r) { r.setSumActualShift(1); }, 172, "       -1"},
+        {"actual-sum shift byte 2", [](DataRecord& r) { r.setSumActualShift(2); }, 172, "        0"},
         {"a wide value in full", [](DataRecord& r) { r.setPrimaryCurrent(60000); r.setSumMaximum(782); }, 23, "233661.6"},
         {"a long note in full", [](DataRecord& r) { r.setNote(QString(60, QLatin1Char('n'))); }, 198, "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"},
         {"no daily-diagram date", [](DataRecord& r) { r.setDailyDiagramDate(0); }, 69, "--.--.----"},
