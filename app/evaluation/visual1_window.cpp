@@ -11,6 +11,7 @@
 #include "core/configuration.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
+#include "core/store_hold.h"
 
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -306,9 +307,18 @@ QImage Tvisual1::ClipboardPage() { return clipboardPage(view(false), EvaluationT
 
 void Tvisual1::PRENESDOCLIP1Click() { platform::setClipboardImage(ClipboardPage()); }
 
+bool Tvisual1::storeFree(const char* itemName)
+{
+    // The shown record is the data file's current one; an operation holding the store
+    // replaces it between its steps, so nothing is written to it meanwhile.
+    return StoreHold::FreeOrRefuse(item(QLatin1String(itemName))->text());
+}
+
 void Tvisual1::setMark(bool on)
 {
     if (!ctx_.linkFile || !ctx_.dataFile || DeviceViewFlag == 1)
+        return;
+    if (!storeFree(on ? "OZNACITZAZNAM1" : "ZRUSITOZNACENI1"))
         return;
     const MarkOutcome r = SetRecordMark(*ctx_.linkFile, ctx_.dataFile->CurrentRecordNumber, on);
     if (r == MarkOutcome::Failed) {
@@ -322,6 +332,8 @@ void Tvisual1::setMark(bool on)
 void Tvisual1::setDiscarded(bool on)
 {
     if (!ctx_.dataFile || !ShownRecord || DeviceViewFlag == 1)
+        return;
+    if (!storeFree(on ? "VYRADITZAZNAM1" : "ZRUSITVYRAZENI1"))
         return;
     const MarkOutcome r = SetRecordDiscarded(*ctx_.dataFile, ctx_.dataFile->CurrentRecordNumber, on);
     if (r == MarkOutcome::Failed) {
@@ -339,6 +351,8 @@ void Tvisual1::ZRUSITVYRAZENI1Click() { setDiscarded(false); }
 
 void Tvisual1::OPRAVY1Click()
 {
+    if (!storeFree("OPRAVY1"))
+        return;
     RunService(ctx_.services.showStoredDataCorrection, "The stored-data correction dialog");
     PaintEvaluation();
 }

@@ -87,6 +87,8 @@ private:
     void step(std::int16_t direction);
     void setMark(bool on);
     void setDiscarded(bool on);
+    // False, after the refusal naming what runs, while an operation holds the store.
+    bool storeFree(const char* itemName);
     void updateIdentificationItems();
     void stepIdentification(bool forward);
     EvaluationView view(bool printing) const;

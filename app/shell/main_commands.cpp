@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
+#include "core/store_hold.h"
 #include "shell/start_tick.h"
 #include "store/data_file.h"
 #include "store/link_file.h"
@@ -23,6 +24,10 @@ void showDataFileWindow(AppContext& ctx)
 
 void RunGraphCommand(AppContext& ctx)
 {
+    // The graph shows, and its menu marks, discards and corrects, the data file's current
+    // record, which an operation holding the store (the ITRON import) keeps replacing.
+    if (!StoreHold::FreeOrRefuse(lt(272)))
+        return;
     if (!dataFileOpen(ctx)) {
         showDataFileWindow(ctx);
         if (ctx.quitRequested || dataFileOpen(ctx))
@@ -35,6 +40,8 @@ void RunGraphCommand(AppContext& ctx)
 
 void RunGraphSteppingCommand(AppContext& ctx, const std::function<void()>& firstRow)
 {
+    if (!StoreHold::FreeOrRefuse(lt(295)))
+        return;
     if (!dataFileOpen(ctx)) {
         ShowMessageBox(lt(358), mkWarning, mbOK);
         return;
@@ -47,6 +54,10 @@ void RunGraphSteppingCommand(AppContext& ctx, const std::function<void()>& first
 
 void RunRenameIdentificationCommand(AppContext& ctx, const QString& identification)
 {
+    // Refused before the chain is loaded and the new name typed; the rename holds the
+    // store itself as well.
+    if (!StoreHold::FreeOrRefuse(lt(274)))
+        return;
     CallIfSet(ctx.services.openCurrentIdentificationForGraph);
     const bool loaded = ctx.services.graphHasRecord && ctx.services.graphHasRecord();
     const int status = ctx.services.dataFileStatus ? ctx.services.dataFileStatus() : 0;

@@ -9,6 +9,7 @@
 
 #include "core/app_context.h"
 #include "core/language_texts.h"
+#include "core/store_hold.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/printer.h"
@@ -220,6 +221,34 @@ TEST_F(EvaluationWindowTest, DiscardAndTakeBackAndARefusedWrite)
     EXPECT_EQ(data.CurrentRecord.DiscardedMark(), 0);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("T1357"));
+}
+
+// While an operation holds the store it replaces the data file's current record, the
+// shown one, between its steps: marking, discarding and the correction write nothing and
+// name what runs; afterwards they write the shown record again.
+TEST_F(EvaluationWindowTest, NothingIsWrittenToTheShownRecordWhileAnOperationHoldsTheStore)
+{
+    loadChain(0, 2, 3);
+    const QByteArray dataBefore = dataBytes();
+    const QByteArray linksBefore = linkBytes();
+    {
+        const StoreHold hold(QStringLiteral("NACTENI DAT ITRON"));
+        ASSERT_TRUE(hold);
+        for (const char* name : {"OZNACITZAZNAM1", "ZRUSITOZNACENI1", "VYRADITZAZNAM1", "ZRUSITVYRAZENI1", "OPRAVY1"}) {
+            SCOPED_TRACE(name);
+            dialogs.clear();
+            trigger(name);
+            EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("T1460\nNACTENI DAT ITRON\nT1461")});
+            EXPECT_EQ(dataBytes(), dataBefore);
+            EXPECT_EQ(linkBytes(), linksBefore);
+        }
+    }
+    dialogs.clear();
+    trigger("VYRADITZAZNAM1");
+    EXPECT_EQ(std::uint8_t(dataBytes()[2 * 797 + 697]), 1);
+    trigger("OZNACITZAZNAM1");
+    EXPECT_EQ(std::uint8_t(linkBytes()[2 * 13 + 12]), 1);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(EvaluationWindowTest, SwitchesKeepTheirCaptionsAndKeyV)

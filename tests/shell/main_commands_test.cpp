@@ -4,6 +4,7 @@
 
 #include "core/app_context.h"
 #include "core/configuration.h"
+#include "core/store_hold.h"
 #include "platform/printer.h"
 #include "shell/password_dialog.h"
 #include "store/spojsoub_window.h"
@@ -225,6 +226,41 @@ TEST_F(MainCommandsTest, GraphAndRenameRefuseARecordThatCannotBeLoaded)
             EXPECT_EQ(dialogs.shown().front().kind, mkError);
         }
     }
+}
+
+// While an operation holds the data file and the register (the ITRON import lets the
+// main window's commands run between its records), the graph, its stepping and the rename
+// are refused naming what runs, before they load the chain or ask anything; afterwards
+// they run as before.
+TEST_F(MainCommandsTest, TheGraphAndTheRenameAreRefusedWhileAnOperationHoldsTheStore)
+{
+    ctx.serviceMode = 1;
+    w->ApplyServiceMode();
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"GRAF", [&] { w->item("NACATENI1")->trigger(); }},
+        {"Listovani", [&] { w->item("Listovani1")->trigger(); }},
+        {"ZMENA IDENTIFIKACE", [&] { w->item("ZMENAIDENTIFIKACE1")->trigger(); }},
+        {"the grid's double click", [&] { w->DBGrid1DblClick(); }},
+        {"a key in the grid", [&] { w->DBGrid1KeyPress(QLatin1Char('x')); }},
+    };
+    {
+        const StoreHold hold(QStringLiteral("NACTENI DAT ITRON"));
+        ASSERT_TRUE(hold);
+        for (const auto& [what, way] : ways) {
+            SCOPED_TRACE(what);
+            calls.clear();
+            dialogs.clear();
+            way();
+            EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
+            EXPECT_EQ(dialogs.messages(), QStringList{"<1460>\nNACTENI DAT ITRON\n<1461>"});
+        }
+    }
+    calls.clear();
+    dialogs.clear();
+    w->item("NACATENI1")->trigger();
+    w->item("ZMENAIDENTIFIKACE1")->trigger();
+    EXPECT_EQ(calls, (QStringList{"load", "graph", "load", "register rename "}));
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(" | ").toStdString();
 }
 
 TEST_F(MainCommandsTest, GridKeysAndDoubleClick)
