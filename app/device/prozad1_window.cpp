@@ -1,6 +1,7 @@
 #include "device/prozad1_window.h"
 
 #include "platform/clock.h"
+#include "core/dialog_keys.h"
 #include "core/language_texts.h"
 
 #include <QLabel>
@@ -33,7 +34,6 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, int 
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(x, y, 89, 27);
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -101,6 +101,9 @@ Tprozad1::Tprozad1(AppContext&, QWidget* owner) : QDialog(owner)
     connect(Button3, &QPushButton::clicked, this, &Tprozad1::Button3Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tprozad1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tprozad1::BitBtn1Click);
+    // No OK here: Return presses the focused button ("Konec" when the window comes up),
+    // never "Novy" from a spin edit; Escape closes as "Konec" does.
+    SetDialogKeys(*this, nullptr);
 
     LoadDeviceEntryTexts();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "core/app_context.h"
+#include "core/dialog_keys.h"
 #include "core/language_texts.h"
 
 #include <QComboBox>
@@ -40,7 +41,6 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, int 
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(x, y, w, h);
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -107,6 +107,8 @@ Tsprcasu::Tsprcasu(AppContext& ctx, QWidget* owner) : QDialog(owner), ctx_(ctx)
     connect(BitBtn5, &QPushButton::clicked, this, &Tsprcasu::BitBtn5Click);
     connect(SpeedButton1, &QPushButton::clicked, this, &Tsprcasu::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &Tsprcasu::SpeedButton2Click);
+    // Return in an entry or in the PC-time choice is OK; Escape is the cancel button.
+    SetDialogKeys(*this, BitBtn3);
 
     // FormCreate: the texts, then the table opened (or made) for the whole run.
     table_ = std::make_unique<TimeTable>(ctx_.programFolder);
@@ -266,6 +268,8 @@ void Tsprcasu::Timer1Timer() { showState(); }
 
 void Tsprcasu::BitBtn3Click()
 {
+    if (!leaveFocusedDateEntry())
+        return;
     Timer1->stop();
     if (management_->Ok()) {
         showEntries();
@@ -329,6 +333,25 @@ void Tsprcasu::Edit1Exit(QLineEdit* e)
     showState();
 }
 
+bool Tsprcasu::leaveFocusedDateEntry()
+{
+    // A click on a button takes the focus and so leaves the entry first; a Return in the
+    // entry presses OK while the entry keeps the focus, so it is left here: the year is
+    // checked and a changed date puts the row into edit state. The entry keeps the focus
+    // and counts as entered again.
+    QWidget* f = focusWidget();
+    for (QLineEdit* e : {Edit1, Edit2, Edit3}) {
+        if (f != e)
+            continue;
+        management_->SetDateEntry(entryOf(e), e->text());
+        if (!management_->LeaveDateEntry(entryOf(e)))
+            return false;
+        management_->EnterDateEntry(entryOf(e));
+        showState();
+    }
+    return true;
+}
+
 // ------------------------------------------------------------------ events
 
 void Tsprcasu::showEvent(QShowEvent* e)
@@ -370,10 +393,5 @@ bool Tsprcasu::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-void Tsprcasu::reject()
-{
-    // Closing the window (Escape, the close box) drops an edit as the cancel button does.
-    management_->Cancel();
-    showEntries();
-    QDialog::reject();
-}
+// Escape and the close box are the cancel button: the edit is dropped.
+void Tsprcasu::reject() { BitBtn1Click(); }

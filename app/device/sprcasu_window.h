@@ -85,6 +85,7 @@ private:
     void showEntries();
     void showState();
     void focusRequested();
+    bool leaveFocusedDateEntry();
     QLineEdit* editOf(TimeManagement::Entry e) const;
     TimeManagement::Entry entryOf(const QLineEdit* edit) const;
 

@@ -1,6 +1,7 @@
 #include "evaluation/opravy001_window.h"
 
 #include "core/app_context.h"
+#include "core/dialog_keys.h"
 #include "core/language_texts.h"
 #include "core/typed_text_field.h"
 #include "store/data_file.h"
@@ -94,7 +95,6 @@ Topravy001::Topravy001(AppContext& ctx, QWidget* owner) : QDialog(owner), ctx_(c
     RadioAno->setChecked(true);
 
     BitBtn1 = button(this, "BitBtn1", QStringLiteral("OK"), 280, 220);
-    BitBtn1->setDefault(true);
     BitBtn2 = button(this, "BitBtn2", QStringLiteral("Zrušit"), 160, 221);
     BitBtn3 = button(this, "BitBtn3", QStringLiteral("Nápověda"), 40, 220);
     BitBtn3->setVisible(false);
@@ -103,6 +103,7 @@ Topravy001::Topravy001(AppContext& ctx, QWidget* owner) : QDialog(owner), ctx_(c
     connect(spinLine_, &QLineEdit::textChanged, this, &Topravy001::SpinEdit1Change);
     connect(BitBtn1, &QPushButton::clicked, this, &Topravy001::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Topravy001::BitBtn2Click);
+    SetDialogKeys(*this, BitBtn1);
 
     FormCreate();
 }
@@ -184,8 +185,10 @@ void Topravy001::BitBtn1Click()
 void Topravy001::BitBtn2Click()
 {
     correction_.Cancel();
-    reject();
+    QDialog::reject();
 }
+
+void Topravy001::reject() { BitBtn2Click(); }
 
 void Topravy001::showEvent(QShowEvent* e)
 {

@@ -61,6 +61,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void reject() override; // Escape and the close box: "Zrušit"
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

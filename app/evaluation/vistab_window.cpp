@@ -1,6 +1,7 @@
 #include "evaluation/vistab_window.h"
 
 #include "core/app_context.h"
+#include "core/dialog_keys.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
 #include "evaluation/visual1_window.h"
@@ -164,6 +165,8 @@ Tvistab::Tvistab(AppContext& ctx, QWidget* owner) : QDialog(owner), ctx_(ctx)
     BitBtn15->setObjectName(QStringLiteral("BitBtn15"));
     BitBtn15->setGeometry(FormWidth - 97, PageHeight + 8, 89, 33);
     connect(BitBtn15, &QPushButton::clicked, this, &Tvistab::BitBtn15Click);
+    // No OK here: a Return in a grid prints nothing and does not close the table.
+    SetDialogKeys(*this, nullptr);
 
     TabbedNotebook1->setCurrentIndex(1);
     FormCreate();

@@ -1,5 +1,6 @@
 #include "evaluation/zvk1_window.h"
 
+#include "core/dialog_keys.h"
 #include "core/language_texts.h"
 #include "evaluation/time_flags.h"
 
@@ -26,8 +27,8 @@ TZVK1::TZVK1(const DataRecord& record, QWidget* owner) : QDialog(owner)
     BitBtn1 = new QPushButton(QStringLiteral("  OK    "), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(188, 136, 89, 33);
-    BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &TZVK1::BitBtn1Click);
+    SetDialogKeys(*this, BitBtn1);
     FormCreate(record);
 }
 

@@ -1,5 +1,6 @@
 #include "reports/poslstav01_window.h"
 
+#include "core/dialog_keys.h"
 #include "core/grid_columns.h"
 
 #include "core/message_box.h"
@@ -108,6 +109,8 @@ Tposlstav01::Tposlstav01(QWidget* owner) : QDialog(owner)
     connect(SpeedButton3, &QToolButton::clicked, this, &Tposlstav01::SpeedButton3Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &Tposlstav01::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &Tposlstav01::SpeedButton2Click);
+    // No OK here: a Return in the grid saves nothing.
+    SetDialogKeys(*this, nullptr);
 }
 
 void Tposlstav01::vytvor(int kind, StationReports& reports, int day, int month, int year)

@@ -1,5 +1,7 @@
 #include "reports/sdruzvyb1_window.h"
 
+#include "core/dialog_keys.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -94,6 +96,8 @@ Tsdruzvyb1::Tsdruzvyb1(AppContext&, QWidget* owner) : QDialog(owner)
     ComboBox1->setCurrentIndex(0);
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     connect(Button1, &QPushButton::clicked, this, &Tsdruzvyb1::Button1Click);
+    // Return in a date field or on a choice is OK.
+    SetDialogKeys(*this, Button1);
     for (QWidget* w : {static_cast<QWidget*>(SpinEdit1), static_cast<QWidget*>(SpinEdit2),
                        static_cast<QWidget*>(SpinEdit3), static_cast<QWidget*>(SpinEdit4),
                        static_cast<QWidget*>(SpinEdit5), static_cast<QWidget*>(ComboBox1)})

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/configuration.h"
+#include "core/dialog_keys.h"
 #include "core/language_texts.h"
 #include "platform/dialogs.h"
 #include "platform/file_filter.h"
@@ -273,7 +274,6 @@ Tpara1::Tpara1(AppContext& ctx, QWidget* owner) : QDialog(owner), ctx_(ctx), cur
 
     // Bottom.
     BitBtn1 = button(this, "BitBtn1", QStringLiteral(" OK "), {90, 294, 90, 28});
-    BitBtn1->setDefault(true);
     BitBtn3 = button(this, "BitBtn3", QStringLiteral(" Zrusit "), {250, 294, 90, 28});
     BitBtn2 = button(this, "BitBtn2", QStringLiteral("Help"), {340, 294, 80, 28});
     Button1 = button(this, "Button1", QStringLiteral("Kresli"), {4, 294, 60, 28});
@@ -291,6 +291,7 @@ Tpara1::Tpara1(AppContext& ctx, QWidget* owner) : QDialog(owner), ctx_(ctx), cur
     connect(BitBtn4, &QPushButton::clicked, this, &Tpara1::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &Tpara1::BitBtn5Click);
     connect(Button4, &QPushButton::clicked, this, &Tpara1::Button4Click);
+    SetDialogKeys(*this, BitBtn1);
 
     // FormCreate.
     const Tdataparam1& config = *ctx_.config;

@@ -1,6 +1,7 @@
 #include "shell/password_dialog.h"
 
 #include "core/app_context.h"
+#include "core/dialog_keys.h"
 #include "core/language_texts.h"
 #include "platform/clock.h"
 #include "shell/service_password.h"
@@ -32,13 +33,13 @@ TPasswordDlg1::TPasswordDlg1(AppContext& ctx, QWidget* owner) : QDialog(owner), 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setGeometry(30, 100, 75, 25);
-    OKBtn->setDefault(true);
     CancelBtn = new QPushButton(lt(392), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(126, 100, 75, 25);
 
     connect(OKBtn, &QPushButton::clicked, this, &TPasswordDlg1::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    SetDialogKeys(*this, OKBtn);
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -6,6 +6,7 @@
 
 #include "core/app_context.h"
 #include "core/configuration.h"
+#include "core/dialog_keys.h"
 #include "core/message_box.h"
 #include "platform/log.h"
 #include "store/data_file.h"
@@ -150,6 +151,8 @@ Tsdruzeni01::Tsdruzeni01(AppContext& ctx, QWidget* owner)
     connect(SpeedButton3, &QToolButton::clicked, this, &Tsdruzeni01::SpeedButton3Click);
     connect(Button2, &QPushButton::clicked, this, &Tsdruzeni01::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &Tsdruzeni01::Button3Click);
+    // No OK here: a Return in a filter or a grid runs no button.
+    SetDialogKeys(*this, nullptr);
     showChosen();
     setAddEnabled(false);
 }

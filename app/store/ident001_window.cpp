@@ -5,6 +5,7 @@
 
 #include "core/app_context.h"
 #include "core/configuration.h"
+#include "core/dialog_keys.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
 #include "core/typed_text_field.h"
@@ -50,7 +51,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption = 
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -215,7 +215,6 @@ void Tident001::build()
     AskDateLabel = label(ask, "AskDateLabel");
     AskOkButton = new QPushButton(QStringLiteral("  OK"), ask);
     AskOkButton->setObjectName(QStringLiteral("AskOkButton"));
-    AskOkButton->setDefault(true);
     AskCancelButton = button(ask, "AskCancelButton");
     AskHelpButton = button(ask, "AskHelpButton");
     AskHelpButton->hide();
@@ -245,6 +244,10 @@ void Tident001::build()
 
     connect(AskOkButton, &QPushButton::clicked, this, &Tident001::AskOkClick);
     connect(AskCancelButton, &QPushButton::clicked, this, &Tident001::AskCancelClick);
+
+    // Return in an edit or in the grid is the shown page's OK (showPage makes it the
+    // default); Escape is its cancel button, or closes the pages without one (reject).
+    SetDialogKeys(*this, BitBtn3);
 
     reg_->setAskPage(this);
     resize(620, 420);
@@ -566,6 +569,9 @@ void Tident001::showPage(int page)
     if (page != EditPage && currentPage() == EditPage && !leaveEntry(lt(1462), false))
         return;
     Notebook1->setCurrentIndex(page);
+    QPushButton* const ok[5] = {BitBtn3, BitBtn10, BitBtn14, AskOkButton, BitBtn21};
+    if (page >= 0 && page < 5)
+        ok[page]->setDefault(true);
 }
 
 int Tident001::currentPage() const { return Notebook1->currentIndex(); }

@@ -1,5 +1,7 @@
 #include "store/soubodat01_window.h"
 
+#include "core/dialog_keys.h"
+
 #include <QListWidget>
 #include <QPushButton>
 
@@ -25,13 +27,13 @@ TSoubodat01::TSoubodat01(Tdataparam1& config, QWidget* owner) : QDialog(owner), 
     BitBtn4 = button(this, "BitBtn4", QStringLiteral("Vyradit"), {100, 260, 84, 28});
     BitBtn3 = button(this, "BitBtn3", QStringLiteral(" Zrusit "), {200, 260, 84, 28});
     BitBtn1 = button(this, "BitBtn1", QStringLiteral(" OK "), {292, 260, 84, 28});
-    BitBtn1->setDefault(true);
     BitBtn2 = button(this, "BitBtn2", QStringLiteral("Help"), {388, 260, 84, 28});
     BitBtn2->setEnabled(false);
     connect(BitBtn5, &QPushButton::clicked, this, &TSoubodat01::BitBtn5Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TSoubodat01::BitBtn4Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn1, &QPushButton::clicked, this, &TSoubodat01::BitBtn1Click);
+    SetDialogKeys(*this, BitBtn1);
     showLines();
 }
 

@@ -1,5 +1,6 @@
 #include "store/spojsoub_window.h"
 
+#include "core/dialog_keys.h"
 #include "platform/dialogs.h"
 
 #include <QLabel>
@@ -66,7 +67,6 @@ Tspojsoub::Tspojsoub(dbfOXA& data, QString dataFolder, QWidget* owner)
     BitBtn1 = new QPushButton(QStringLiteral("Pripojit"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(140, 220, 110, 28);
-    BitBtn1->setDefault(true);
     BitBtn4 = new QPushButton(QStringLiteral("Konec"), this);
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     BitBtn4->setGeometry(272, 220, 110, 28);
@@ -78,6 +78,7 @@ Tspojsoub::Tspojsoub(dbfOXA& data, QString dataFolder, QWidget* owner)
     connect(BitBtn3, &QPushButton::clicked, this, &Tspojsoub::BitBtn3Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tspojsoub::BitBtn1Click);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
+    SetDialogKeys(*this, BitBtn1);
     showLabels();
 }
 

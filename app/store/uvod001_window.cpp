@@ -3,6 +3,7 @@
 #include "store/index_store.h"
 
 #include "platform/dialogs.h"
+#include "core/dialog_keys.h"
 #include "core/language_texts.h"
 #include "core/message_box.h"
 
@@ -75,7 +76,6 @@ Tuvod001::Tuvod001(IndexStore& store, QWidget* owner)
     Panel1->setFrameShape(QFrame::Panel);
     Panel1->setFrameShadow(QFrame::Raised);
     BitBtn1 = button(Panel1, "BitBtn1", QStringLiteral(" OK "), 16);
-    BitBtn1->setDefault(true);
     BitBtn2 = button(Panel1, "BitBtn2", QStringLiteral(" Help"), 128);
     BitBtn2->hide();
     BitBtn2->setEnabled(false);
@@ -85,6 +85,7 @@ Tuvod001::Tuvod001(IndexStore& store, QWidget* owner)
     connect(BitBtn1, &QPushButton::clicked, this, &Tuvod001::BitBtn1Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tuvod001::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Tuvod001::BitBtn4Click);
+    SetDialogKeys(*this, BitBtn1);
 
     // FormCreate.
     FieldSeparator = QLatin1Char(',');

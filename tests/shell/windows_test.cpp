@@ -16,6 +16,9 @@
 #include "evaluation/vistab_window.h"
 #include "evaluation/visual1_window.h"
 #include "platform/dialogs.h"
+#include "platform/printer.h"
+#include "platform/table.h"
+#include "reports/poslstav01_window.h"
 #include "reports/reports_part.h"
 #include "reports/sdruzvyb1_window.h"
 #include "shell/main_window.h"
@@ -38,14 +41,19 @@
 #include "support/test_support.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QFontInfo>
 #include <QMenu>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTableView>
@@ -575,5 +583,458 @@ TEST_F(ProgramWindows, NoMessageOrDialogIsHiddenUnderAWindowOnTop)
         settle();
     }
 }
+
+
+// Return and Escape in every dialog. Each case opens a dialog the way a user does, types
+// or chooses what the user would, puts the focus where the user has it and presses the
+// key there: Return presses the focused button, else the dialog's OK-kind button and no
+// other (a dialog without one keeps its Return), and Escape is the cancel-kind button.
+struct DialogKeys : ProgramWindows {
+    int reportedDay = -1; // the pre-dialog's report, by the day it was asked for
+    int printedLines = 0;
+};
+
+struct KeyCase {
+    const char* name;
+    std::function<void(DialogKeys&)> open; // may run the dialog modally
+    const char* dialog;                    // the dialog's object name
+    std::function<void(DialogKeys&, QDialog&)> before; // typing and choosing
+    const char* focus;                     // the focused control; empty: the dialog's own focus
+    Qt::Key key;
+    // What the key did, checked while the dialog's key handling is over; closed: the
+    // dialog is no longer shown, accepted: it ended as accepted.
+    std::function<void(DialogKeys&, QDialog&, bool closed)> check;
+};
+
+QDialog* shownDialog(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String(name))
+            if (auto* d = qobject_cast<QDialog*>(w))
+                return d;
+    return nullptr;
+}
+
+template <class W>
+W* child(QDialog& d, const char* name)
+{
+    W* w = d.findChild<W*>(QLatin1String(name));
+    EXPECT_TRUE(w) << name;
+    return w;
+}
+
+void typeInto(QDialog& d, const char* name, const QString& text)
+{
+    auto* e = child<QLineEdit>(d, name);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+std::optional<TimeTableRow> timeRow(DialogKeys& t) { return t.sprcasu->timeTable().CurrentRow(); }
+// The row of the time table is stored only with a date for the daily diagrams.
+void typeDiagramDate(QDialog& d)
+{
+    typeInto(d, "Edit1", QStringLiteral("15"));
+    typeInto(d, "Edit2", QStringLiteral("6"));
+    typeInto(d, "Edit3", QStringLiteral("2027"));
+}
+
+const auto closedAsAccepted = [](DialogKeys&, QDialog& d, bool closed) {
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+};
+const auto closedAsRejected = [](DialogKeys&, QDialog& d, bool closed) {
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+};
+const auto stillShown = [](DialogKeys&, QDialog&, bool closed) { EXPECT_FALSE(closed); };
+
+void openCorrection(DialogKeys& t)
+{
+    t.trigger("NACATENI1");
+    t.ctx.windows.visual1->item(QStringLiteral("OPRAVY1"))->trigger();
+}
+void openPreDialog(DialogKeys& t)
+{
+    t.serviceMode();
+    t.chooseStations();
+    t.sdruzeni01->hide();
+    t.sdruzvyb1->openReport = [&t](int, int day, int, int, QWidget*) { t.reportedDay = day; };
+    t.sdruzeni01->PopupMenu1->findChild<QAction*>(QStringLiteral("Sumaprum1"))->trigger();
+}
+void openRegisterEditPage(DialogKeys& t)
+{
+    platform::Table& r = t.ident001->reg().table();
+    ASSERT_TRUE(r.append());
+    r.setValue(QStringLiteral("VcOXA"), 1000);
+    r.setValue(QStringLiteral("Identifikace"), kStation7);
+    r.setValue(QStringLiteral("Datum"), QDate(2026, 5, 1));
+    r.setValue(QStringLiteral("Nasmazani"), QStringLiteral("NE"));
+    ASSERT_TRUE(r.post()) << r.errorText().toStdString();
+    t.trigger("ZADANIOPRAVA1");
+}
+QString registerTrafo(DialogKeys& t)
+{
+    platform::Table& r = t.ident001->reg().table();
+    EXPECT_TRUE(r.findKey({1000}));
+    return r.stringValue(QStringLiteral("Trafo"));
+}
+
+bool indexHolds(DialogKeys& t, const QString& identification)
+{
+    platform::Table& index = t.ctx.indexStore->indexTable();
+    for (bool row = index.first(); row && !index.eof(); row = index.next())
+        if (index.stringValue(QStringLiteral("Identifikace")).trimmed() == identification)
+            return true;
+    return false;
+}
+
+const KeyCase kKeyCases[] = {
+    // The time management window: OK stores and closes, cancel drops the edit.
+    {"TimeManagementReturnInThePcTimeChoice", [](DialogKeys& t) { t.trigger("SPRAVACASU1"); }, "sprcasu",
+     [](DialogKeys&, QDialog& d) {
+         typeDiagramDate(d);
+         auto* c = child<QComboBox>(d, "DBComboBox1");
+         c->setFocus();
+         for (int i = 0; i < 3 && c->currentText() != lt(800); ++i)
+             QTest::keyClick(c, Qt::Key_Down);
+         ASSERT_EQ(c->currentText(), lt(800));
+     },
+     "DBComboBox1", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsAccepted(t, d, closed);
+         EXPECT_EQ(timeRow(t)->pcTime, lt(800));
+         EXPECT_FALSE(t.sprcasu->management().Editing());
+     }},
+    {"TimeManagementReturnInAChangeDate", [](DialogKeys& t) { t.trigger("SPRAVACASU1"); }, "sprcasu",
+     [](DialogKeys&, QDialog& d) {
+         typeDiagramDate(d);
+         typeInto(d, "DBEdit2", QStringLiteral("25"));
+     },
+     "DBEdit2", Qt::Key_Enter,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsAccepted(t, d, closed);
+         EXPECT_EQ(timeRow(t)->summerDay, 25);
+     }},
+    {"TimeManagementReturnInTheDiagramYear", [](DialogKeys& t) { t.trigger("SPRAVACASU1"); }, "sprcasu",
+     [](DialogKeys&, QDialog& d) { typeDiagramDate(d); }, "Edit3", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsAccepted(t, d, closed);
+         EXPECT_EQ(timeRow(t)->diagramDate, QDate(2027, 6, 15)) << "the entry is left as a click on OK leaves it";
+     }},
+    {"TimeManagementReturnInADiagramYearOutOfRange", [](DialogKeys& t) { t.trigger("SPRAVACASU1"); }, "sprcasu",
+     [](DialogKeys&, QDialog& d) { typeInto(d, "Edit3", QStringLiteral("1990")); }, "Edit3", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         stillShown(t, d, closed);
+         ASSERT_EQ(t.dialogs.messages().size(), 1);
+         EXPECT_TRUE(t.dialogs.messages()[0].startsWith(lt(340)));
+         EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "Edit3"));
+     }},
+    {"TimeManagementEscapeDropsTheEdit", [](DialogKeys& t) { t.trigger("SPRAVACASU1"); }, "sprcasu",
+     [](DialogKeys&, QDialog& d) {
+         typeDiagramDate(d);
+         typeInto(d, "DBEdit2", QStringLiteral("25"));
+     },
+     "DBEdit2", Qt::Key_Escape,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsRejected(t, d, closed);
+         EXPECT_NE(timeRow(t)->summerDay, 25);
+         EXPECT_FALSE(timeRow(t)->diagramDate.isValid());
+         EXPECT_FALSE(t.sprcasu->management().Editing());
+     }},
+
+    // The PC time window has no OK: "Konec" has the focus and closes; a Return in a spin
+    // edit sets no clock.
+    {"PcTimeReturnOnTheFocusedCloseButton", [](DialogKeys& t) { t.trigger("CASPOCITACE1"); }, "prozad1", {}, "",
+     Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         EXPECT_EQ(d.focusWidget(), static_cast<QWidget*>(t.prozad1->BitBtn1));
+         closedAsAccepted(t, d, closed);
+         EXPECT_EQ(t.prozad1->ClockSetFlag(), 0);
+     }},
+    {"PcTimeReturnInASpinEdit", [](DialogKeys& t) { t.trigger("CASPOCITACE1"); }, "prozad1", {}, "SpinEdit4",
+     Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         stillShown(t, d, closed);
+         EXPECT_EQ(t.prozad1->ClockSetFlag(), 0);
+     }},
+    {"PcTimeEscape", [](DialogKeys& t) { t.trigger("CASPOCITACE1"); }, "prozad1", {}, "SpinEdit4", Qt::Key_Escape,
+     [](DialogKeys& t, QDialog&, bool closed) {
+         EXPECT_TRUE(closed);
+         EXPECT_EQ(t.prozad1->ClockSetFlag(), 0);
+     }},
+
+    // The register: each page's OK; the edit page asks about a changed row either way.
+    {"RegisterEditPageReturnInAnEdit", openRegisterEditPage, "ident001",
+     [](DialogKeys& t, QDialog& d) {
+         typeInto(d, "DBEdit4", QStringLiteral("630"));
+         t.dialogs.answer(platform::mrYes); // 520
+     },
+     "DBEdit4", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsAccepted(t, d, closed);
+         EXPECT_EQ(t.dialogs.messages(), QStringList{lt(520)});
+         EXPECT_EQ(registerTrafo(t), QStringLiteral("630"));
+     }},
+    {"RegisterEditPageEscapeAnsweredNo", openRegisterEditPage, "ident001",
+     [](DialogKeys& t, QDialog& d) {
+         typeInto(d, "DBEdit4", QStringLiteral("630"));
+         t.dialogs.answer(platform::mrNo); // 520
+     },
+     "DBEdit4", Qt::Key_Escape,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsRejected(t, d, closed);
+         EXPECT_EQ(t.dialogs.messages(), QStringList{lt(520)});
+         EXPECT_TRUE(registerTrafo(t).isEmpty());
+     }},
+    {"RegisterBrowsePageReturnInTheGrid", [](DialogKeys& t) { t.trigger("PROHLIZENI1"); }, "ident001", {},
+     "DBGrid1", Qt::Key_Return, [](DialogKeys&, QDialog&, bool closed) { EXPECT_TRUE(closed); }},
+    {"RegisterRenamePageReturnInTheNewIdentification", [](DialogKeys& t) { t.trigger("ZMENAIDENTIFIKACE1"); },
+     "ident001", [](DialogKeys&, QDialog& d) { typeInto(d, "Edit2", QStringLiteral("0007 NOVÁ VES T2")); }, "Edit2",
+     Qt::Key_Return,
+     [](DialogKeys& t, QDialog&, bool closed) {
+         EXPECT_TRUE(closed);
+         EXPECT_TRUE(indexHolds(t, QStringLiteral("0007 NOVÁ VES T2")));
+     }},
+    {"RegisterRenamePageEscape", [](DialogKeys& t) { t.trigger("ZMENAIDENTIFIKACE1"); }, "ident001",
+     [](DialogKeys&, QDialog& d) { typeInto(d, "Edit2", QStringLiteral("0007 NOVÁ VES T2")); }, "Edit2",
+     Qt::Key_Escape,
+     [](DialogKeys& t, QDialog&, bool closed) {
+         EXPECT_TRUE(closed);
+         EXPECT_FALSE(indexHolds(t, QStringLiteral("0007 NOVÁ VES T2")));
+     }},
+
+    // The data-file window: a focused button answers for itself; Escape is "Zrušit".
+    {"DataFileWindowReturnOnTheFindButton", [](DialogKeys& t) { t.trigger("VSECHNYZAZNAMY2"); }, "uvod001",
+     [](DialogKeys& t, QDialog&) { t.dialogs.answerFile(std::nullopt); }, "BitBtn3", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         stillShown(t, d, closed);
+         ASSERT_EQ(t.dialogs.shown().size(), 1u);
+         EXPECT_EQ(t.dialogs.shown()[0].sort, platform::ScriptedDialogs::Shown::Save);
+     }},
+    {"DataFileWindowEscape", [](DialogKeys& t) { t.trigger("VSECHNYZAZNAMY2"); }, "uvod001", {}, "", Qt::Key_Escape,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsRejected(t, d, closed);
+         EXPECT_TRUE(t.dialogs.shown().empty());
+     }},
+
+    // The correction dialog: OK writes the note back, "Zrušit" leaves the record alone.
+    {"CorrectionReturnInTheNote", openCorrection, "opravy001",
+     [](DialogKeys&, QDialog& d) {
+         child<QRadioButton>(d, "RadioNe")->setChecked(true); // the start of this record stays
+         typeInto(d, "Edit2", QStringLiteral("kontrola"));
+     },
+     "Edit2", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsAccepted(t, d, closed);
+         EXPECT_EQ(t.ctx.dataFile->CurrentRecord.Note().trimmed(), QStringLiteral("kontrola"));
+     }},
+    {"CorrectionEscape", openCorrection, "opravy001",
+     [](DialogKeys&, QDialog& d) { typeInto(d, "Edit2", QStringLiteral("kontrola")); }, "Edit2", Qt::Key_Escape,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsRejected(t, d, closed);
+         EXPECT_TRUE(t.ctx.dataFile->CurrentRecord.Note().trimmed().isEmpty());
+     }},
+
+    // The parameters: OK takes the dialog into the configuration.
+    {"ParametersReturn", [](DialogKeys& t) { t.trigger("PARAMETRY2"); }, "para1",
+     [](DialogKeys&, QDialog& d) { child<QCheckBox>(d, "CheckBox4")->toggle(); }, "", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsAccepted(t, d, closed);
+         EXPECT_EQ(t.ctx.config->RecalcHistogramByTrafoPower, 1);
+     }},
+    {"ParametersEscape", [](DialogKeys& t) { t.trigger("PARAMETRY2"); }, "para1",
+     [](DialogKeys&, QDialog& d) { child<QCheckBox>(d, "CheckBox4")->toggle(); }, "", Qt::Key_Escape,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsRejected(t, d, closed);
+         EXPECT_EQ(t.ctx.config->RecalcHistogramByTrafoPower, 0);
+     }},
+
+    // The service password.
+    {"ServicePasswordReturn", [](DialogKeys& t) { t.trigger("SERVISNIFUNKCE1"); }, "PasswordDlg1",
+     [](DialogKeys&, QDialog& d) { typeInto(d, "Password", QStringLiteral("Q83")); }, "Password", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsAccepted(t, d, closed);
+         EXPECT_EQ(t.ctx.serviceMode, 1);
+     }},
+    {"ServicePasswordEscape", [](DialogKeys& t) { t.trigger("SERVISNIFUNKCE1"); }, "PasswordDlg1",
+     [](DialogKeys&, QDialog& d) { typeInto(d, "Password", QStringLiteral("Q83")); }, "Password", Qt::Key_Escape,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         closedAsRejected(t, d, closed);
+         EXPECT_EQ(t.ctx.serviceMode, 0);
+     }},
+
+    // The data-file list and the append window.
+    {"DataFileListReturnInTheList",
+     [](DialogKeys& t) {
+         t.serviceMode();
+         t.trigger("Sdruzeni1");
+         t.sdruzeni01->hide();
+         t.sdruzeni01->Button3Click();
+     },
+     "soubodat01", {}, "ListBox1", Qt::Key_Return, closedAsAccepted},
+    {"DataFileListEscape",
+     [](DialogKeys& t) {
+         t.serviceMode();
+         t.trigger("Sdruzeni1");
+         t.sdruzeni01->hide();
+         t.sdruzeni01->Button3Click();
+     },
+     "soubodat01", {}, "ListBox1", Qt::Key_Escape, closedAsRejected},
+    // "Pripojit" is OK; the window comes up with the focus on "Najit soubor", which answers.
+    {"AppendReturnOnTheFocusedFindButton",
+     [](DialogKeys& t) {
+         t.serviceMode();
+         t.trigger("PRIPOJDATOVYSOUBOR1");
+     },
+     "spojsoub", [](DialogKeys& t, QDialog&) { t.dialogs.answerFile(std::nullopt); }, "", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         stillShown(t, d, closed);
+         ASSERT_EQ(t.dialogs.shown().size(), 1u);
+         EXPECT_EQ(t.dialogs.shown()[0].sort, platform::ScriptedDialogs::Shown::Open);
+     }},
+    {"AppendEscape",
+     [](DialogKeys& t) {
+         t.serviceMode();
+         t.trigger("PRIPOJDATOVYSOUBOR1");
+     },
+     "spojsoub", {}, "", Qt::Key_Escape, closedAsRejected},
+
+    // The report pre-dialog: OK asks for the report, with the day the field can hold.
+    {"ReportPreDialogReturnInTheDay", openPreDialog, "sdruzvyb1",
+     [](DialogKeys& t, QDialog& d) {
+         t.sdruzvyb1->RadioGroup1Items[1]->click(); // "datum DD"
+         typeInto(d, "SpinEdit1", QStringLiteral("45"));
+     },
+     "SpinEdit1", Qt::Key_Return,
+     [](DialogKeys& t, QDialog&, bool closed) {
+         EXPECT_TRUE(closed);
+         EXPECT_EQ(t.reportedDay, 31);
+     }},
+    {"ReportPreDialogEscape", openPreDialog, "sdruzvyb1", {}, "", Qt::Key_Escape,
+     [](DialogKeys& t, QDialog&, bool closed) {
+         EXPECT_TRUE(closed);
+         EXPECT_EQ(t.reportedDay, -1);
+     }},
+
+    // Windows of grids without OK: a Return in a grid or a filter runs none of their buttons.
+    {"MeasuredValuesTableReturnInAGrid",
+     [](DialogKeys& t) {
+         t.trigger("NACATENI1");
+         t.ctx.windows.visual1->item(QStringLiteral("TABULKA1"))->trigger();
+     },
+     "vistab", {}, "StringGrid1", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         stillShown(t, d, closed);
+         EXPECT_EQ(t.printedLines, 0);
+         EXPECT_TRUE(t.dialogs.messages().isEmpty());
+     }},
+    {"MeasuredValuesTableEscape",
+     [](DialogKeys& t) {
+         t.trigger("NACATENI1");
+         t.ctx.windows.visual1->item(QStringLiteral("TABULKA1"))->trigger();
+     },
+     "vistab", {}, "StringGrid1", Qt::Key_Escape,
+     [](DialogKeys& t, QDialog&, bool closed) {
+         EXPECT_TRUE(closed);
+         EXPECT_EQ(t.printedLines, 0);
+     }},
+    {"ReportReturnInTheGrid",
+     [](DialogKeys& t) {
+         QFile::remove(Tposlstav01::SaveFilePath());
+         t.serviceMode();
+         t.chooseStations();
+         t.sdruzeni01->hide();
+         t.trigger("Poslednistav1");
+     },
+     "poslstav01", {}, "StringGrid1", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         stillShown(t, d, closed);
+         EXPECT_FALSE(QFile::exists(Tposlstav01::SaveFilePath())) << "nothing saved";
+     }},
+    {"StationAggregationReturnInAFilter",
+     [](DialogKeys& t) {
+         t.serviceMode();
+         t.trigger("Sdruzeni1");
+     },
+     "sdruzeni01", {}, "ComboBox1", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         stillShown(t, d, closed);
+         EXPECT_EQ(t.sdruzeni01->DBGrid2->rowCount(), 0) << "the station query did not run";
+     }},
+    {"StationAggregationReturnOnTheFocusedButton",
+     [](DialogKeys& t) {
+         t.serviceMode();
+         t.trigger("Sdruzeni1");
+     },
+     "sdruzeni01", {}, "Button1", Qt::Key_Return,
+     [](DialogKeys& t, QDialog& d, bool closed) {
+         stillShown(t, d, closed);
+         EXPECT_GT(t.sdruzeni01->DBGrid2->rowCount(), 0) << "the station query ran";
+     }},
+
+    // The time flags: its one button is OK.
+    {"TimeFlagsReturn",
+     [](DialogKeys& t) {
+         t.trigger("NACATENI1");
+         t.ctx.windows.visual1->item(QStringLiteral("ZVKVeliciny1"))->trigger();
+     },
+     "ZVK1", {}, "", Qt::Key_Return, [](DialogKeys&, QDialog&, bool closed) { EXPECT_TRUE(closed); }},
+};
+
+class EveryDialogKey : public DialogKeys, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryDialogKey, RunsTheRightButton)
+{
+    const KeyCase& c = kKeyCases[GetParam()];
+    platform::setPrintedLineObserver([this](const QString&, bool) { ++printedLines; });
+    platform::setPrintedRunsObserver([this](const platform::TextLine&) { ++printedLines; });
+    bool pressed = false;
+    // The key is pressed once the dialog is up: from a poll while a modal one runs, or
+    // when the opening returns.
+    auto press = [&] {
+        QDialog* d = shownDialog(c.dialog);
+        if (pressed || !d)
+            return;
+        pressed = true;
+        QPointer<QDialog> guard(d);
+        d->activateWindow();
+        settle();
+        dialogs.clear();
+        if (c.before)
+            c.before(*this, *d);
+        if (*c.focus)
+            child<QWidget>(*d, c.focus)->setFocus();
+        settle();
+        if (c.key != Qt::Key_Escape)
+            d->setResult(-1);
+        QWidget* target = d->focusWidget() ? d->focusWidget() : d;
+        QTest::keyClick(target, c.key);
+        settle();
+        ASSERT_TRUE(guard);
+        SCOPED_TRACE("messages: " + dialogs.messages().join(QLatin1Char('|')).toStdString());
+        c.check(*this, *d, !d->isVisible());
+        EXPECT_TRUE(dialogs.unexpected().isEmpty()) << dialogs.unexpected().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialogs.allAnswersUsed());
+        if (d->isVisible())
+            d->reject();
+    };
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, press);
+    poll.start();
+    c.open(*this);
+    poll.stop();
+    settle();
+    press();
+    platform::setPrintedLineObserver({});
+    platform::setPrintedRunsObserver({});
+    EXPECT_TRUE(pressed) << c.dialog << " was not shown; messages: "
+                         << dialogs.messages().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, EveryDialogKey, ::testing::Range(0, int(std::size(kKeyCases))),
+                         [](const ::testing::TestParamInfo<int>& info) { return kKeyCases[info.param].name; });
 
 } // namespace
