@@ -24,13 +24,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
-    if (size < 3 || size > 64 * 1024)
+    const std::optional<fuzzsupport::TwoFiles> in = fuzzsupport::SplitTwoFiles(bytes, size);
+    if (!in)
         return 0;
-    const std::uint8_t mode = bytes[0];
-    const std::size_t rest = size - 3;
-    const std::size_t n = (std::size_t(bytes[1]) | std::size_t(bytes[2]) << 8) % (rest + 1);
-    const QByteArray own = fuzzstore::WholeRecords(QByteArray(reinterpret_cast<const char*>(bytes + 3), qsizetype(n)));
-    QByteArray other(reinterpret_cast<const char*>(bytes + 3 + n), qsizetype(rest - n));
+    const std::uint8_t mode = in->mode;
+    const QByteArray own = fuzzstore::WholeRecords(in->first);
+    QByteArray other = in->second;
     if ((mode & 2) && other.size() % qsizetype(DataRecordSize) != 0)
         other.append(QByteArray(qsizetype(DataRecordSize) - other.size() % qsizetype(DataRecordSize), '\0'));
 

@@ -9,6 +9,7 @@
 // The time table has the input's change dates in every year. Every date-time of the
 // record is a calendar date-time or the devices' "no date", before and after the
 // corrections.
+#include "fuzz_store.h"
 #include "fuzz_support.h"
 
 #include "core/calendar.h"
@@ -27,21 +28,13 @@ using fuzzsupport::Check;
 
 namespace {
 
-bool isCalendarDateTime(PackedDateTime p)
-{
-    const DateTimeParts d = UnpackDateTime(p);
-    if (d.Month > 12 || d.Day > 31 || d.Hour > 23 || d.Min > 59 || d.Sec > 59)
-        return false;
-    return d.Month == 0 || d.Day == 0 || d.Day <= DaysInMonth(d.Month, d.Year);
-}
-
 void checkDates(const DataRecord& r, const char* when)
 {
     const PackedDateTime stamps[] = {r.PeriodEnd(), r.PeriodStart(), r.DailyDiagramDate(), r.PhaseMaximumTime(1),
                                      r.PhaseMaximumTime(2), r.PhaseMaximumTime(3), r.SumMaximumTime(),
                                      r.ReadoutPcTime()};
     for (PackedDateTime p : stamps)
-        Check(isCalendarDateTime(p), when);
+        Check(fuzzstore::IsCalendarDateTime(p), when);
 }
 
 } // namespace

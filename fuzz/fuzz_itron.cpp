@@ -28,38 +28,12 @@ using fuzzsupport::Check;
 
 namespace {
 
-platform::FakeClock& fuzzClock()
-{
-    static platform::FakeClock c(QDateTime(QDate(2025, 3, 20), QTime(9, 0)));
-    return c;
-}
-
-bool isCalendarDateTime(PackedDateTime p)
-{
-    const DateTimeParts d = UnpackDateTime(p);
-    if (d.Month > 12 || d.Day > 31 || d.Hour > 23 || d.Min > 59 || d.Sec > 59)
-        return false;
-    return d.Month == 0 || d.Day == 0 || d.Day <= DaysInMonth(d.Month, d.Year);
-}
-
-QByteArray records(int n)
-{
-    QByteArray out;
-    for (int i = 0; i < n; ++i) {
-        DataRecord r;
-        r.setIdentification(i % 2 ? QStringLiteral("TR Horni 1") : QStringLiteral("AB C"));
-        r.setSerialNumber(4321 + i % 2);
-        out.append(reinterpret_cast<const char*>(r.data()), qsizetype(DataRecordSize));
-    }
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzsupport::Initialise(argc, argv);
-    platform::setClock(&fuzzClock());
+    platform::setClock(&fuzzsupport::FixedClock());
     return 0;
 }
 
@@ -68,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (size < 2 || size > 16 * ItronRecordSize)
         return 0;
     const std::uint8_t mode = bytes[0];
-    const QByteArray own = records(bytes[1] % 4);
+    const QByteArray own = fuzzstore::TwoIdentificationsRecords(bytes[1] % 4);
     QByteArray itron(reinterpret_cast<const char*>(bytes + 2), qsizetype(size - 2));
     if (mode & 1)
         for (qsizetype at = 0; at + ItronRecordSize <= itron.size(); at += ItronRecordSize) {
@@ -137,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const PackedDateTime stamps[] = {r.PeriodEnd(), r.PeriodStart(), r.DailyDiagramDate(), r.PhaseMaximumTime(1),
                                          r.PhaseMaximumTime(2), r.PhaseMaximumTime(3), r.SumMaximumTime()};
         for (PackedDateTime p : stamps)
-            Check(isCalendarDateTime(p), "a stored record holds a date-time that is none");
+            Check(fuzzstore::IsCalendarDateTime(p), "a stored record holds a date-time that is none");
     }
     fuzzstore::CheckRebuilt(store, data, links);
     return 0;

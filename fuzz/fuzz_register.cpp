@@ -61,30 +61,23 @@ void checkOneValidRowPerSerial(IdentRegister& reg)
             Check(++valid[r.serial] == 1, "a serial has two valid rows");
 }
 
-platform::FakeClock& fuzzClock()
-{
-    static platform::FakeClock c(QDateTime(QDate(2025, 3, 20), QTime(9, 0)));
-    return c;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzsupport::Initialise(argc, argv);
-    platform::setClock(&fuzzClock());
+    platform::setClock(&fuzzsupport::FixedClock());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
-    if (size < 3 || size > 64 * 1024)
+    const std::optional<fuzzsupport::TwoFiles> in = fuzzsupport::SplitTwoFiles(bytes, size);
+    if (!in)
         return 0;
-    const std::uint8_t mode = bytes[0];
-    const std::size_t rest = size - 3;
-    const std::size_t n = (std::size_t(bytes[1]) | std::size_t(bytes[2]) << 8) % (rest + 1);
-    const QByteArray own(reinterpret_cast<const char*>(bytes + 3), qsizetype(n));
-    const QByteArray other(reinterpret_cast<const char*>(bytes + 3 + n), qsizetype(rest - n));
+    const std::uint8_t mode = in->mode;
+    const QByteArray own = in->first;
+    const QByteArray other = in->second;
 
     fuzzsupport::TempFolder program;
     fuzzsupport::TempFolder elsewhere;

@@ -103,4 +103,24 @@ QByteArray WholeRecords(const QByteArray& bytes)
     return bytes.left(bytes.size() - bytes.size() % qsizetype(DataRecordSize));
 }
 
+QByteArray TwoIdentificationsRecords(int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i) {
+        DataRecord r;
+        r.setIdentification(i % 2 ? QStringLiteral("TR Horni 1") : QStringLiteral("AB C"));
+        r.setSerialNumber(4321 + i % 2);
+        out.append(reinterpret_cast<const char*>(r.data()), qsizetype(DataRecordSize));
+    }
+    return out;
+}
+
+bool IsCalendarDateTime(PackedDateTime p)
+{
+    const DateTimeParts d = UnpackDateTime(p);
+    if (d.Month > 12 || d.Day > 31 || d.Hour > 23 || d.Min > 59 || d.Sec > 59)
+        return false;
+    return d.Month == 0 || d.Day == 0 || d.Day <= DaysInMonth(d.Month, d.Year);
+}
+
 } // namespace fuzzstore

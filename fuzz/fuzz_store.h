@@ -1,5 +1,6 @@
 #pragma once
 // What the targets over a data file, its link file and its index table check alike.
+#include "core/calendar.h"
 #include "store/data_file.h"
 #include "store/index_store.h"
 #include "store/link_file.h"
@@ -22,5 +23,11 @@ void WalkChains(IndexStore& store, dbfOXA& data);
 void WalkIndex(platform::Table& t);
 // The first whole records of bytes.
 QByteArray WholeRecords(const QByteArray& bytes);
+// n records of two identifications by turns, "AB C" of serial 4321 and "TR Horni 1" of
+// 4322: a data file that an operation stores more into.
+QByteArray TwoIdentificationsRecords(int n);
+// A date-time of the calendar (a month and day of 0 meaning "no date"), as every date-time
+// of a record must be.
+bool IsCalendarDateTime(PackedDateTime p);
 
 } // namespace fuzzstore

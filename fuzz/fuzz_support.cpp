@@ -81,4 +81,23 @@ void Fail(const char* what)
     std::abort();
 }
 
+std::optional<TwoFiles> SplitTwoFiles(const std::uint8_t* bytes, std::size_t size)
+{
+    if (size < 3 || size > 64 * 1024)
+        return std::nullopt;
+    const std::size_t rest = size - 3;
+    const std::size_t n = (std::size_t(bytes[1]) | std::size_t(bytes[2]) << 8) % (rest + 1);
+    TwoFiles files;
+    files.mode = bytes[0];
+    files.first = QByteArray(reinterpret_cast<const char*>(bytes + 3), qsizetype(n));
+    files.second = QByteArray(reinterpret_cast<const char*>(bytes + 3 + n), qsizetype(rest - n));
+    return files;
+}
+
+platform::FakeClock& FixedClock()
+{
+    static platform::FakeClock c(QDateTime(QDate(2025, 3, 20), QTime(9, 0)));
+    return c;
+}
+
 } // namespace fuzzsupport

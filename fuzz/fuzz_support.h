@@ -2,12 +2,14 @@
 // What every fuzz target needs: a Qt core application made once, the log and the
 // message boxes kept quiet, and a private temporary folder for the files an input
 // becomes.
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace fuzzsupport {
 
@@ -85,6 +87,20 @@ private:
 void WriteFile(const QString& path, QByteArrayView bytes);
 // The bytes of path; empty for a missing file.
 QByteArray ReadFile(const QString& path);
+
+// An input that holds two files: [mode][n low][n high][first file: n bytes, n taken
+// modulo what follows + 1][second file: the rest]. An input under 3 bytes or over 64 KiB
+// gives none; the targets pass over it.
+struct TwoFiles {
+    std::uint8_t mode = 0;
+    QByteArray first;
+    QByteArray second;
+};
+std::optional<TwoFiles> SplitTwoFiles(const std::uint8_t* bytes, std::size_t size);
+
+// The clock of the targets that store records: 20 March 2025, 09:00, moving only when
+// a target moves it.
+platform::FakeClock& FixedClock();
 
 // Reports a broken property of the code under test and aborts, so that the fuzzer
 // keeps the input.
