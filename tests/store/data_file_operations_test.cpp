@@ -20,6 +20,7 @@
 
 using storetest::packed;
 using storetest::Rec;
+using storetest::indexRows;
 using namespace platform; // modal results
 
 namespace {
@@ -46,21 +47,6 @@ QByteArray concat(const std::vector<DataRecord>& recs, std::initializer_list<int
     QByteArray out;
     for (int i : pick)
         out += bytesOf(recs[std::size_t(i)]);
-    return out;
-}
-
-// Rows of an index table as "ident|serial|first|last|count".
-std::vector<std::string> indexRows(platform::Table& t)
-{
-    std::vector<std::string> out;
-    for (t.first(); !t.eof(); t.next())
-        out.push_back(QStringLiteral("%1|%2|%3|%4|%5")
-                          .arg(t.stringValue(QStringLiteral("Identifikace")))
-                          .arg(t.intValue(QStringLiteral("VcOXA")))
-                          .arg(t.intValue(QStringLiteral("Prvni")))
-                          .arg(t.intValue(QStringLiteral("Posledni")))
-                          .arg(t.intValue(QStringLiteral("Celkem")))
-                          .toStdString());
     return out;
 }
 

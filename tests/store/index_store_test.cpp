@@ -408,15 +408,7 @@ TEST_F(StoreTest, AWriteThatFailsInsideABatchKeepsTheRecordsBeforeIt)
         }
         refData = testsupport::readFile(d.Path);
         refLinks = testsupport::readFile(l.Path);
-        platform::Table& t = s.indexTable();
-        for (t.first(); !t.eof(); t.next())
-            refRows.push_back(QStringLiteral("%1|%2|%3|%4|%5")
-                                  .arg(t.stringValue(QStringLiteral("Identifikace")))
-                                  .arg(t.intValue(QStringLiteral("VcOXA")))
-                                  .arg(t.intValue(QStringLiteral("Prvni")))
-                                  .arg(t.intValue(QStringLiteral("Posledni")))
-                                  .arg(t.intValue(QStringLiteral("Celkem")))
-                                  .toStdString());
+        refRows = storetest::indexRows(s.indexTable());
     }
     ASSERT_EQ(refData.size(), 4 * qsizetype(DataRecordSize));
 
@@ -446,17 +438,7 @@ TEST_F(StoreTest, AWriteThatFailsInsideABatchKeepsTheRecordsBeforeIt)
         EXPECT_TRUE(dialogs.messages()[0].contains(failPath)) << dialogs.messages()[0].toStdString();
         EXPECT_EQ(testsupport::readFile(data.Path), refData);
         EXPECT_EQ(testsupport::readFile(links.Path), refLinks);
-        std::vector<std::string> rows;
-        platform::Table& t = store.indexTable();
-        for (t.first(); !t.eof(); t.next())
-            rows.push_back(QStringLiteral("%1|%2|%3|%4|%5")
-                               .arg(t.stringValue(QStringLiteral("Identifikace")))
-                               .arg(t.intValue(QStringLiteral("VcOXA")))
-                               .arg(t.intValue(QStringLiteral("Prvni")))
-                               .arg(t.intValue(QStringLiteral("Posledni")))
-                               .arg(t.intValue(QStringLiteral("Celkem")))
-                               .toStdString());
-        EXPECT_EQ(rows, refRows);
+        EXPECT_EQ(storetest::indexRows(store.indexTable()), refRows);
         expectConsistent();
 
         // Storing goes on after the failure as after storing the two alone.

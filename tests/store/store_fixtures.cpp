@@ -34,4 +34,19 @@ std::vector<LinkEntry> readLinks(const QString& path)
     return out;
 }
 
+
+std::vector<std::string> indexRows(platform::Table& t)
+{
+    std::vector<std::string> out;
+    for (t.first(); !t.eof(); t.next())
+        out.push_back(QStringLiteral("%1|%2|%3|%4|%5")
+                          .arg(t.stringValue(QStringLiteral("Identifikace")))
+                          .arg(t.intValue(QStringLiteral("VcOXA")))
+                          .arg(t.intValue(QStringLiteral("Prvni")))
+                          .arg(t.intValue(QStringLiteral("Posledni")))
+                          .arg(t.intValue(QStringLiteral("Celkem")))
+                          .toStdString());
+    return out;
+}
+
 } // namespace storetest
