@@ -592,6 +592,7 @@ TEST_F(ProgramWindows, NoMessageOrDialogIsHiddenUnderAWindowOnTop)
 struct DialogKeys : ProgramWindows {
     int reportedDay = -1; // the pre-dialog's report, by the day it was asked for
     int printedLines = 0;
+    QString askedIdentification; // the register's ask page's answer
 };
 
 struct KeyCase {
@@ -604,6 +605,8 @@ struct KeyCase {
     // What the key did, checked while the dialog's key handling is over; closed: the
     // dialog is no longer shown, accepted: it ended as accepted.
     std::function<void(DialogKeys&, QDialog&, bool closed)> check;
+    // What the opening got back from a modal dialog, checked when it returned.
+    std::function<void(DialogKeys&)> after = {};
 };
 
 QDialog* shownDialog(const char* name)
@@ -673,6 +676,10 @@ void openRegisterEditPage(DialogKeys& t)
     r.setValue(QStringLiteral("Nasmazani"), QStringLiteral("NE"));
     ASSERT_TRUE(r.post()) << r.errorText().toStdString();
     t.trigger("ZADANIOPRAVA1");
+}
+void askIdentification(DialogKeys& t)
+{
+    t.askedIdentification = t.ident001->reg().RegisterAskIdentification(42, lt(696));
 }
 QString registerTrafo(DialogKeys& t)
 {
@@ -804,6 +811,16 @@ const KeyCase kKeyCases[] = {
          EXPECT_TRUE(closed);
          EXPECT_FALSE(indexHolds(t, QStringLiteral("0007 NOVÁ VES T2")));
      }},
+
+    // The register's ask page during a read: OK takes the typed identification, Cancel the
+    // serial number.
+    {"RegisterAskPageReturnInTheIdentification", askIdentification, "ident001",
+     [](DialogKeys&, QDialog& d) { typeInto(d, "Edit1", QStringLiteral("0042 TRAFO")); }, "Edit1", Qt::Key_Return,
+     closedAsAccepted,
+     [](DialogKeys& t) { EXPECT_EQ(t.askedIdentification.trimmed(), QStringLiteral("0042 TRAFO")); }},
+    {"RegisterAskPageEscape", askIdentification, "ident001",
+     [](DialogKeys&, QDialog& d) { typeInto(d, "Edit1", QStringLiteral("0042 TRAFO")); }, "Edit1", Qt::Key_Escape,
+     closedAsRejected, [](DialogKeys& t) { EXPECT_EQ(t.askedIdentification.trimmed(), QStringLiteral("000042")); }},
 
     // The data-file window: a focused button answers for itself; Escape is "Zrušit".
     {"DataFileWindowReturnOnTheFindButton", [](DialogKeys& t) { t.trigger("VSECHNYZAZNAMY2"); }, "uvod001",
@@ -1028,6 +1045,8 @@ TEST_P(EveryDialogKey, RunsTheRightButton)
     poll.stop();
     settle();
     press();
+    if (pressed && c.after)
+        c.after(*this);
     platform::setPrintedLineObserver({});
     platform::setPrintedRunsObserver({});
     EXPECT_TRUE(pressed) << c.dialog << " was not shown; messages: "
