@@ -6,9 +6,14 @@
 //    plus the waits the link prescribes.
 // 2. The import of a DTX file of 1,000 records, set beside decoding and storing the same
 //    images with DecodeDeviceImage directly.
+// 3. The same import into the communication window the program shows (on the offscreen
+//    platform unless QT_QPA_PLATFORM names another), with the records a second of its first
+//    and its last 1,000 records: a log that costs more with every line it holds shows as
+//    a last figure well below the first.
 //
-//   reader_bench [records-in-dtx]
+//   reader_bench [records-in-dtx] [--dtx-only]
 #include "device/decode_device_image.h"
+#include "device/komunikaceki1_window.h"
 #include "device/device_operations.h"
 #include "device/ovlcom1.h"
 #include "device/reader_records.h"
@@ -25,7 +30,7 @@
 #include "store/link_file.h"
 #include "sim/simulator.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -63,6 +68,18 @@ public:
     void SetPollTimerEnabled(bool) override {}
     bool PollTimerEnabled() const override { return false; }
     QStringList lines;
+};
+
+// The program's communication window, noting when each line of the log came.
+class TimedWindow final : public Tkomunikaceki1 {
+public:
+    using Tkomunikaceki1::Tkomunikaceki1;
+    void LogLine(const QString& line) override
+    {
+        Tkomunikaceki1::LogLine(line);
+        stamps.push_back(std::chrono::steady_clock::now());
+    }
+    std::vector<std::chrono::steady_clock::time_point> stamps;
 };
 
 // A program folder with the register and the time table, and a data folder with an open
@@ -138,14 +155,23 @@ std::vector<std::uint8_t> dtxRecord(int serial, int day)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const int dtxRecords = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int dtxRecords = 1000;
+    bool dtxOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dtx-only") == 0)
+            dtxOnly = true;
+        else
+            dtxRecords = std::max(1, std::atoi(argv[i]));
+    }
     platform::setLogSink([](const QString&) {});
     platform::ScriptedDialogs dialogs; // OK to every message; no question is expected
     platform::ScopedDialogs useDialogs(dialogs);
 
     // ---------------------------------------------------------------- 1. the reader read
-    {
+    if (!dtxOnly) {
         QTemporaryDir root;
         Program p(root.path());
         oxasim::DeviceState state = oxasim::DeviceState::reader(310, ReaderRecords);
@@ -233,12 +259,54 @@ int main(int argc, char** argv)
         direct = msSince(t);
         directCount = int(p.file->RecordCount);
     }
+    // ---------------------------------------------------------------- 3. into the window
+    double windowed = 0, firstRate = 0, lastRate = 0;
+    int windowedCount = 0;
+    {
+        QTemporaryDir root;
+        Program p(root.path());
+        const QString path = p.data + QStringLiteral("BENCH.DTX");
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        for (const auto& r : records)
+            f.write(reinterpret_cast<const char*>(r.data()), ItronRecordSize);
+        f.close();
+        dialogs.clear();
+        dialogs.answerFile(path);
+        TimedWindow w(*p.ops);
+        w.show();
+        QApplication::processEvents();
+        const auto t = std::chrono::steady_clock::now();
+        p.ops->ImportItronFile(w);
+        windowed = msSince(t);
+        windowedCount = int(p.file->RecordCount);
+        // The record lines are the last dtxRecords lines of the log.
+        const auto& st = w.stamps;
+        const int chunk = std::min(1000, dtxRecords / 2);
+        if (chunk > 0 && int(st.size()) >= dtxRecords + 1) {
+            const std::size_t first = st.size() - std::size_t(dtxRecords);
+            auto rate = [&](std::size_t from, std::size_t to) {
+                const double ms = std::chrono::duration<double, std::milli>(st[to] - st[from]).count();
+                return ms > 0 ? (to - from) * 1000.0 / ms : 0.0;
+            };
+            firstRate = rate(first - 1, first - 1 + std::size_t(chunk));
+            lastRate = rate(st.size() - 1 - std::size_t(chunk), st.size() - 1);
+        }
+    }
     std::printf("DTX import of %d records\n", dtxRecords);
     std::printf("  records stored          import %d, direct %d\n", importedCount, directCount);
     std::printf("  ImportItronFile         %.1f ms\n", imported);
     std::printf("  DecodeDeviceImage only  %.1f ms\n", direct);
     std::printf("  import / direct         %.3f (target at most 1.5)\n", imported / direct);
+    std::printf("  records a second        import %.0f, direct %.0f\n", importedCount * 1000.0 / imported,
+                directCount * 1000.0 / direct);
+    std::printf("DTX import of %d records into the communication window\n", dtxRecords);
+    std::printf("  records stored          %d\n", windowedCount);
+    std::printf("  ImportItronFile         %.1f ms (%.0f records a second)\n", windowed, windowedCount * 1000.0 / windowed);
+    std::printf("  records a second        first %d %.0f, last %d %.0f\n", std::min(1000, dtxRecords / 2), firstRate,
+                std::min(1000, dtxRecords / 2), lastRate);
+    std::printf("  last / first            %.3f (a flat log keeps it near 1)\n", firstRate > 0 ? lastRate / firstRate : 0.0);
     if (!dialogs.unexpected().isEmpty())
         std::fprintf(stderr, "unexpected questions: %s\n", dialogs.unexpected().join(QLatin1Char('|')).toLocal8Bit().constData());
-    return importedCount == dtxRecords && directCount == dtxRecords ? 0 : 1;
+    return importedCount == dtxRecords && directCount == dtxRecords && windowedCount == dtxRecords ? 0 : 1;
 }

@@ -108,9 +108,20 @@ void Tkomunikaceki1::LoadCommunicationWindowTexts()
 
 void Tkomunikaceki1::ClearLog() { ListBox1->clear(); }
 
+// The list lays out all its lines again whenever one is added. Each line carries the size
+// measured once for its text, so that layout does not measure the text of every line
+// again: with thousands of lines (an ITRON import) that measuring, not the storing, set
+// the pace. The list's font is set once, so the measured sizes stay true.
+void Tkomunikaceki1::keepLineSize(QListWidgetItem* item)
+{
+    item->setData(Qt::SizeHintRole, QVariant());
+    item->setSizeHint(ListBox1->sizeHintForIndex(ListBox1->indexFromItem(item)));
+}
+
 void Tkomunikaceki1::LogLine(const QString& line)
 {
     ListBox1->addItem(line);
+    keepLineSize(ListBox1->item(ListBox1->count() - 1));
     ListBox1->setCurrentRow(ListBox1->count() - 1);
     ListBox1->scrollToBottom();
     ListBox1->repaint();
@@ -124,6 +135,7 @@ void Tkomunikaceki1::ReplaceLine(int row, const QString& line)
     if (!item)
         return;
     item->setText(line);
+    keepLineSize(item);
     ListBox1->setCurrentRow(row);
     ListBox1->repaint();
 }

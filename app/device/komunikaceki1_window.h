@@ -10,6 +10,7 @@
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QTimer;
 
@@ -59,6 +60,7 @@ protected:
 
 private:
     void endConnection();
+    void keepLineSize(QListWidgetItem* item);
 
     DeviceOperations& ops_;
 };

@@ -76,6 +76,28 @@ TEST_F(CommunicationWindowTest, TheWindowTakesItsTextsAndKeepsItsLog)
     EXPECT_TRUE(window->logLines().isEmpty());
 }
 
+// Each line keeps the size the list measured for its text; a replaced line is measured
+// again, or a longer text would be cut to the old one's width.
+TEST_F(CommunicationWindowTest, ALineIsAsWideAsItsTextAfterItIsReplaced)
+{
+    QListWidget& list = *window->ListBox1;
+    const QFontMetrics metrics(list.font());
+    const QString shortText = QStringLiteral("1:100 , 10000");
+    const QString longText = shortText + QStringLiteral(" ") + QString(60, QLatin1Char('W'));
+    window->LogLine(shortText);
+    window->LogLine(QStringLiteral("2:101 , 10001"));
+    const int shortWidth = list.item(0)->sizeHint().width();
+    EXPECT_GE(shortWidth, metrics.horizontalAdvance(shortText));
+    EXPECT_LT(shortWidth, metrics.horizontalAdvance(longText));
+
+    window->ReplaceLine(0, longText);
+    EXPECT_EQ(list.item(0)->text(), longText);
+    EXPECT_GE(list.item(0)->sizeHint().width(), metrics.horizontalAdvance(longText));
+    window->ReplaceLine(0, shortText);
+    EXPECT_EQ(list.item(0)->sizeHint().width(), shortWidth);
+    EXPECT_EQ(list.item(1)->sizeHint(), list.item(0)->sizeHint()); // same length, fixed pitch
+}
+
 TEST_F(CommunicationWindowTest, TiskPrintsTheHeadingInBoldTheLinesAndAnEmptyLine)
 {
     window->BitBtn15Click();
