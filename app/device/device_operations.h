@@ -40,6 +40,11 @@ public:
     virtual void RepaintHeading() {}
     // Lets the pending messages of the program run (the ITRON import between records).
     virtual void ProcessPendingMessages() {}
+    // Between the two, lines logged in quick succession may reach the screen together, a
+    // few times a second, instead of each at once: for an operation that lets the pending
+    // messages run between its lines. EndLogBurst paints what is left at once.
+    virtual void BeginLogBurst() {}
+    virtual void EndLogBurst() {}
     // Timer1, the 500 ms poll of the control measurement.
     virtual void SetPollTimerEnabled(bool on) = 0;
     virtual bool PollTimerEnabled() const = 0;

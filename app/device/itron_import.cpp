@@ -89,6 +89,13 @@ void DeviceOperations::importItronFile(CommunicationWindow& w)
         return;
     }
     dbfOXA& data = *ctx_.dataFile;
+    // The window paints the record lines a few times a second; the rest when the loop ends,
+    // however it ends.
+    struct LogBurst {
+        explicit LogBurst(CommunicationWindow& w) : w(w) { w.BeginLogBurst(); }
+        ~LogBurst() { w.EndLogBurst(); }
+        CommunicationWindow& w;
+    } burst(w);
     std::uint8_t record[ItronRecordSize];
     qint64 lineNumber = 0;
     for (qint64 read = 0; read < count;) {

@@ -23,6 +23,8 @@
 
 namespace {
 constexpr int PollIntervalMs = 500;
+// Lines logged in a burst reach the list together, at most this often.
+constexpr int LogFlushMs = 50;
 constexpr char DefaultLogFileName[] = "KOMUNIK.TXT";
 } // namespace
 
@@ -81,6 +83,11 @@ Tkomunikaceki1::Tkomunikaceki1(DeviceOperations& operations, QWidget* owner) : Q
     connect(Button1, &QPushButton::clicked, this, &Tkomunikaceki1::Button1Click);
     connect(Timer1, &QTimer::timeout, this, &Tkomunikaceki1::Timer1Timer);
 
+    logFlush_ = new QTimer(this);
+    logFlush_->setSingleShot(true);
+    logFlush_->setInterval(LogFlushMs);
+    connect(logFlush_, &QTimer::timeout, this, &Tkomunikaceki1::flushLog);
+
     FormCreate();
 }
 
@@ -106,12 +113,20 @@ void Tkomunikaceki1::LoadCommunicationWindowTexts()
     Label1->setText(lt(604));
 }
 
-void Tkomunikaceki1::ClearLog() { ListBox1->clear(); }
+void Tkomunikaceki1::ClearLog()
+{
+    pendingLines_.clear();
+    logFlush_->stop();
+    lastFlush_.invalidate();
+    ListBox1->clear();
+}
 
-// The list lays out all its lines again whenever one is added. Each line carries the size
-// measured once for its text, so that layout does not measure the text of every line
-// again: with thousands of lines (an ITRON import) that measuring, not the storing, set
-// the pace. The list's font is set once, so the measured sizes stay true.
+// The list lays out all its lines again whenever lines are added. Each line carries the
+// size measured once for its text, so that layout does not measure the text of every line
+// again, and lines logged in a burst are added together, at most every LogFlushMs: with
+// thousands of lines (an ITRON import) the layouts, not the storing, set the pace. Outside
+// a burst each line is added and painted at once. The list's font is set once, so the
+// measured sizes stay true.
 void Tkomunikaceki1::keepLineSize(QListWidgetItem* item)
 {
     item->setData(Qt::SizeHintRole, QVariant());
@@ -120,17 +135,45 @@ void Tkomunikaceki1::keepLineSize(QListWidgetItem* item)
 
 void Tkomunikaceki1::LogLine(const QString& line)
 {
-    ListBox1->addItem(line);
-    keepLineSize(ListBox1->item(ListBox1->count() - 1));
+    pendingLines_ << line;
+    if (!burst_ || !lastFlush_.isValid() || lastFlush_.elapsed() >= LogFlushMs)
+        flushLog();
+    else if (!logFlush_->isActive())
+        logFlush_->start();
+}
+
+void Tkomunikaceki1::flushLog()
+{
+    logFlush_->stop();
+    lastFlush_.start();
+    if (pendingLines_.isEmpty())
+        return;
+    const int first = ListBox1->count();
+    ListBox1->addItems(pendingLines_);
+    pendingLines_.clear();
+    for (int row = first; row < ListBox1->count(); ++row)
+        keepLineSize(ListBox1->item(row));
     ListBox1->setCurrentRow(ListBox1->count() - 1);
     ListBox1->scrollToBottom();
     ListBox1->repaint();
 }
 
-int Tkomunikaceki1::LineCount() const { return ListBox1->count(); }
+void Tkomunikaceki1::BeginLogBurst()
+{
+    burst_ = true;
+}
+
+void Tkomunikaceki1::EndLogBurst()
+{
+    burst_ = false;
+    flushLog();
+}
+
+int Tkomunikaceki1::LineCount() const { return ListBox1->count() + int(pendingLines_.size()); }
 
 void Tkomunikaceki1::ReplaceLine(int row, const QString& line)
 {
+    flushLog();
     QListWidgetItem* item = ListBox1->item(row);
     if (!item)
         return;
@@ -159,7 +202,7 @@ QStringList Tkomunikaceki1::logLines() const
     QStringList lines;
     for (int i = 0; i < ListBox1->count(); ++i)
         lines << ListBox1->item(i)->text();
-    return lines;
+    return lines + pendingLines_;
 }
 
 void Tkomunikaceki1::Timer1Timer() { ops_.ControlMeasurementTick(*this); }

@@ -6,6 +6,7 @@
 #include "device/device_operations.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 
 class QLabel;
@@ -29,6 +30,8 @@ public:
     void ReplaceLine(int row, const QString& line) override;
     void RepaintHeading() override;
     void ProcessPendingMessages() override;
+    void BeginLogBurst() override;
+    void EndLogBurst() override;
     void SetPollTimerEnabled(bool on) override;
     bool PollTimerEnabled() const override;
 
@@ -61,6 +64,11 @@ protected:
 private:
     void endConnection();
     void keepLineSize(QListWidgetItem* item);
+    void flushLog();
 
     DeviceOperations& ops_;
+    QStringList pendingLines_; // logged, not yet in the list
+    QTimer* logFlush_;
+    QElapsedTimer lastFlush_;
+    bool burst_ = false;
 };

@@ -76,6 +76,51 @@ TEST_F(CommunicationWindowTest, TheWindowTakesItsTextsAndKeepsItsLog)
     EXPECT_TRUE(window->logLines().isEmpty());
 }
 
+// Inside a burst, lines logged in quick succession reach the list together, in their
+// order; until then the log's count, its lines, a replacement and a clearing take them as
+// logged, and the burst's end paints what is left. Outside a burst each line is there at once.
+TEST_F(CommunicationWindowTest, ABurstOfLinesReachesTheListTogetherInItsOrder)
+{
+    QListWidget& list = *window->ListBox1;
+    window->BeginLogBurst();
+    QStringList expected;
+    for (int i = 0; i < 200; ++i) {
+        expected << QStringLiteral("%1:100 , 10000").arg(i + 1);
+        window->LogLine(expected.back());
+    }
+    EXPECT_EQ(window->LineCount(), 200);
+    EXPECT_EQ(window->logLines(), expected);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.count() == 200; }, 1000));
+    EXPECT_EQ(list.currentRow(), 199);
+    EXPECT_EQ(list.item(0)->text(), expected.front());
+    EXPECT_EQ(list.item(199)->text(), expected.back());
+
+    window->LogLine(QStringLiteral("201"));
+    window->LogLine(QStringLiteral("202"));
+    window->ReplaceLine(201, QStringLiteral("202 replaced"));
+    EXPECT_EQ(window->logLines().mid(199), (QStringList{expected.back(), QStringLiteral("201"), QStringLiteral("202 replaced")}));
+    EXPECT_EQ(list.count(), 202);
+    EXPECT_EQ(list.currentRow(), 201);
+
+    window->LogLine(QStringLiteral("203"));
+    window->LogLine(QStringLiteral("204"));
+    window->ClearLog();
+    QTest::qWait(120);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_TRUE(window->logLines().isEmpty());
+
+    window->LogLine(QStringLiteral("a"));
+    window->LogLine(QStringLiteral("b"));
+    window->EndLogBurst();
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(list.currentRow(), 1);
+    for (const QString& line : {QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}) {
+        window->LogLine(line);
+        EXPECT_EQ(list.item(list.count() - 1)->text(), line);
+    }
+    EXPECT_EQ(list.count(), 5);
+}
+
 // Each line keeps the size the list measured for its text; a replaced line is measured
 // again, or a longer text would be cut to the old one's width.
 TEST_F(CommunicationWindowTest, ALineIsAsWideAsItsTextAfterItIsReplaced)

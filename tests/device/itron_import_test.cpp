@@ -106,6 +106,10 @@ TEST_F(ItronTest, TwoRecordsAreImported)
     EXPECT_TRUE(s.dialogs.messages().isEmpty());
     EXPECT_EQ(w.ItronFileName, path);
     EXPECT_EQ(w.pendingRuns, 2);
+    // Only the record lines may reach the screen together; the burst is over when it returns.
+    EXPECT_EQ(w.burstLines, 2);
+    EXPECT_EQ(w.endedBursts, 1);
+    EXPECT_EQ(w.openBursts, 0);
     // The four blocks of the last record; block 1 byte 0 and 97.. stay 0.
     ASSERT_NE(ops->DeviceImageObject(), nullptr);
     EXPECT_EQ(ops->DeviceImageObject()->BlockCount(), 4);
@@ -206,6 +210,7 @@ TEST_F(ItronTest, AFailedStoreAsksAndNoEndsTheImport)
     EXPECT_EQ(m.count(QStringLiteral("T773\nT774")), 2) << m.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(w.lines.mid(7), (QStringList{QStringLiteral("1:4321 , AB0C/0T775"), QStringLiteral("2:4322 , AB0C/0T775")}));
     EXPECT_TRUE(s.records().empty());
+    EXPECT_EQ(w.openBursts, 0) << "the window paints what is left when the import stops early";
 }
 
 TEST_F(ItronTest, AWinterRecordMovesBackAnHourAndItsIdentificationReplacesTheRegisters)

@@ -15,7 +15,12 @@ public:
         lines.clear();
         ++clears;
     }
-    void LogLine(const QString& line) override { lines << line; }
+    void LogLine(const QString& line) override
+    {
+        lines << line;
+        if (openBursts > 0)
+            ++burstLines;
+    }
     int LineCount() const override { return int(lines.size()); }
     void ReplaceLine(int row, const QString& line) override
     {
@@ -30,6 +35,12 @@ public:
         if (onPending)
             onPending();
     }
+    void BeginLogBurst() override { ++openBursts; }
+    void EndLogBurst() override
+    {
+        --openBursts;
+        ++endedBursts;
+    }
     void SetPollTimerEnabled(bool on) override { timer = on; }
     bool PollTimerEnabled() const override { return timer; }
 
@@ -39,6 +50,9 @@ public:
     std::function<void()> onPending;
     bool timer = false;
     int clears = 0;
+    int openBursts = 0;  // begun and not ended
+    int endedBursts = 0;
+    int burstLines = 0;  // lines logged inside a burst
 };
 
 } // namespace devicetest
