@@ -218,19 +218,21 @@ int main(int argc, char** argv)
     std::vector<std::vector<std::uint8_t>> records;
     for (int i = 0; i < dtxRecords; ++i)
         records.push_back(dtxRecord(i, i / 50));
+    // The exchange file of the records, answered to the import's file dialog.
+    const auto writeDtx = [&records](const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        for (const auto& r : records)
+            f.write(reinterpret_cast<const char*>(r.data()), ItronRecordSize);
+        return path;
+    };
     double imported = 0, direct = 0;
     int importedCount = 0, directCount = 0;
     {
         QTemporaryDir root;
         Program p(root.path());
-        const QString path = p.data + QStringLiteral("BENCH.DTX");
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        for (const auto& r : records)
-            f.write(reinterpret_cast<const char*>(r.data()), ItronRecordSize);
-        f.close();
         dialogs.clear();
-        dialogs.answerFile(path);
+        dialogs.answerFile(writeDtx(p.data + QStringLiteral("BENCH.DTX")));
         QuietWindow w;
         const auto t = std::chrono::steady_clock::now();
         p.ops->ImportItronFile(w);
@@ -265,14 +267,8 @@ int main(int argc, char** argv)
     {
         QTemporaryDir root;
         Program p(root.path());
-        const QString path = p.data + QStringLiteral("BENCH.DTX");
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        for (const auto& r : records)
-            f.write(reinterpret_cast<const char*>(r.data()), ItronRecordSize);
-        f.close();
         dialogs.clear();
-        dialogs.answerFile(path);
+        dialogs.answerFile(writeDtx(p.data + QStringLiteral("BENCH.DTX")));
         TimedWindow w(*p.ops);
         w.show();
         QApplication::processEvents();
