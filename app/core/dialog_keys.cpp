@@ -9,7 +9,8 @@
 
 namespace {
 
-// Return or Enter on the button the filter watches presses it.
+// Return or Enter on the button the filter watches presses it: for the buttons Qt leaves
+// it to (a push button that is not auto-default, any tool button).
 class PressOnReturn final : public QObject {
 public:
     explicit PressOnReturn(QObject* parent) : QObject(parent) {}
@@ -39,9 +40,11 @@ void SetDialogKeys(QDialog& dialog, QPushButton* okButton)
     for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
         // With an OK button every button is drawn as the default while it has the focus
         // (that is the one Return presses); without one no button may become the default,
-        // which QDialog makes of the first auto-default button when it is shown.
+        // which QDialog makes of the first auto-default button when it is shown. An
+        // auto-default button presses itself on Return (QPushButton::keyPressEvent).
         b->setAutoDefault(okButton != nullptr);
-        b->installEventFilter(filter);
+        if (!okButton)
+            b->installEventFilter(filter);
     }
     for (QToolButton* b : dialog.findChildren<QToolButton*>())
         b->installEventFilter(filter);
