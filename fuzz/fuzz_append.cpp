@@ -45,9 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     hakuj links;
     dbfOXA data{&links};
     IndexStore store{data, links};
-    store.ProgramFolder = folder.path();
-    store.setDataFile(folder.path(), QStringLiteral("F.DB1"));
-    Check(store.OpeningSteps(), "a data file of whole records was refused");
+    fuzzstore::OpenDataFile(store, folder.path(), QStringLiteral("F.DB1"));
     const QByteArray linksBefore = fuzzsupport::ReadFile(links.Path);
 
     {

@@ -54,9 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     hakuj links;
     dbfOXA data{&links};
     IndexStore store{data, links};
-    store.ProgramFolder = folder.path();
-    store.setDataFile(folder.path(), QStringLiteral("F.DB1"));
-    Check(store.OpeningSteps(), "a data file of whole records was refused");
+    fuzzstore::OpenDataFile(store, folder.path(), QStringLiteral("F.DB1"));
     IdentRegister reg(folder.path());
     Check(reg.OpenRegisterTable(), "a new register could not be made");
 

@@ -61,9 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     hakuj links;
     dbfOXA data{&links};
     IndexStore store{data, links};
-    store.ProgramFolder = folder.path();
-    store.setDataFile(folder.path(), kDataName);
-    Check(store.OpeningSteps(), "a data file of whole records was refused");
+    fuzzstore::OpenDataFile(store, folder.path(), kDataName);
     data.Close();
     links.Close();
     store.indexTable().close();

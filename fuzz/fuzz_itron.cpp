@@ -11,24 +11,17 @@
 #include "fuzz_store.h"
 #include "fuzz_support.h"
 
-#include "core/app_context.h"
 #include "core/calendar.h"
-#include "core/configuration.h"
 #include "device/device_operations.h"
 #include "device/fake_time_table.h"
 #include "device/log_window.h"
 #include "device/reader_records.h"
 #include "platform/clock.h"
-#include "store/ident_register.h"
 
 #include <QDateTime>
 #include <cstring>
 
 using fuzzsupport::Check;
-
-namespace {
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -58,29 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     fuzzsupport::WriteFile(dataPath, own);
     fuzzsupport::WriteFile(itronPath, itron);
 
-    Tdataparam1 config(program.path());
-    config.DataFolder = program.path();
-    config.DataFileName = QStringLiteral("F.DB1");
-    hakuj links;
-    dbfOXA data{&links};
-    IndexStore store{data, links};
-    store.ProgramFolder = program.path();
-    store.setDataFile(program.path(), QStringLiteral("F.DB1"));
-    Check(store.OpeningSteps(), "a data file of whole records was refused");
-    const QByteArray linksBefore = fuzzsupport::ReadFile(links.Path);
-    IdentRegister reg(program.path());
-    Check(reg.OpenRegisterTable(), "a new register could not be made");
-    AppContext ctx;
-    ctx.programFolder = program.path();
-    ctx.config = &config;
-    ctx.dataFile = &data;
-    ctx.linkFile = &links;
-    ctx.indexStore = &store;
-    ctx.identRegister = &reg;
+    fuzzstore::ProgramStore prog(program.path());
+    const QByteArray linksBefore = fuzzsupport::ReadFile(prog.links.Path);
     devicetest::FakeTimeTable times;
     times.fillDefault();
     {
-        DeviceOperations ops(ctx, DeviceOperationSeams{&times, nullptr, nullptr, [](DataRecord*) {}, [](DataRecord*) {},
+        DeviceOperations ops(prog.ctx, DeviceOperationSeams{&times, nullptr, nullptr, [](DataRecord*) {}, [](DataRecord*) {},
                                                        [] { return false; }, [] {}});
         devicetest::LogWindow window;
         fuzzsupport::Dialogs().openFileAnswer = itronPath;
@@ -102,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
           "the import added more records than the file holds with a right sum");
     if (itron.size() < ItronRecordSize || itron.size() % ItronRecordSize != 0) {
         Check(after == own, "a file of no whole number of records changed the data file");
-        Check(fuzzsupport::ReadFile(links.Path) == linksBefore, "a file of no whole number of records changed the link file");
+        Check(fuzzsupport::ReadFile(prog.links.Path) == linksBefore, "a file of no whole number of records changed the link file");
     }
     Check(fuzzsupport::ReadFile(itronPath) == itron, "the import changed the ITRON file");
     for (qsizetype at = own.size(); at < after.size(); at += qsizetype(DataRecordSize)) {
@@ -113,6 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         for (PackedDateTime p : stamps)
             Check(fuzzstore::IsCalendarDateTime(p), "a stored record holds a date-time that is none");
     }
-    fuzzstore::CheckRebuilt(store, data, links);
+    fuzzstore::CheckRebuilt(prog.store, prog.data, prog.links);
     return 0;
 }

@@ -14,9 +14,7 @@
 #include "fuzz_store.h"
 #include "fuzz_support.h"
 
-#include "core/app_context.h"
 #include "core/calendar.h"
-#include "core/configuration.h"
 #include "core/language_texts.h"
 #include "device/device_operations.h"
 #include "device/fake_time_table.h"
@@ -28,7 +26,6 @@
 #include "sim/commands.h"
 #include "sim/device_state.h"
 #include "sim/reader_places.h"
-#include "store/ident_register.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -187,29 +184,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     fuzzsupport::TempFolder program;
     const QString dataPath = program.file(QStringLiteral("F.DB1"));
     fuzzsupport::WriteFile(dataPath, own);
-    Tdataparam1 config(program.path());
-    config.DataFolder = program.path();
-    config.DataFileName = QStringLiteral("F.DB1");
-    hakuj links;
-    dbfOXA data{&links};
-    IndexStore store{data, links};
-    store.ProgramFolder = program.path();
-    store.setDataFile(program.path(), QStringLiteral("F.DB1"));
-    Check(store.OpeningSteps(), "a data file of whole records was refused");
-    IdentRegister reg(program.path());
-    Check(reg.OpenRegisterTable(), "a new register could not be made");
-    AppContext ctx;
-    ctx.programFolder = program.path();
-    ctx.config = &config;
-    ctx.dataFile = &data;
-    ctx.linkFile = &links;
-    ctx.indexStore = &store;
-    ctx.identRegister = &reg;
+    fuzzstore::ProgramStore prog(program.path());
     devicetest::FakeTimeTable times;
     times.fillDefault();
     QStringList lines;
     {
-        DeviceOperations ops(ctx, DeviceOperationSeams{&times, nullptr, nullptr, [](DataRecord*) {}, [](DataRecord*) {},
+        DeviceOperations ops(prog.ctx, DeviceOperationSeams{&times, nullptr, nullptr, [](DataRecord*) {}, [](DataRecord*) {},
                                                        [] { return false; }, [] {}});
         devicetest::LogWindow window;
         ops.ReadReaderData(window);
@@ -250,6 +230,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         for (PackedDateTime p : stamps)
             Check(fuzzstore::IsCalendarDateTime(p), "a stored record holds a date-time that is none");
     }
-    fuzzstore::CheckRebuilt(store, data, links);
+    fuzzstore::CheckRebuilt(prog.store, prog.data, prog.links);
     return 0;
 }

@@ -8,6 +8,28 @@ using fuzzsupport::Check;
 
 namespace fuzzstore {
 
+void OpenDataFile(IndexStore& store, const QString& folder, const QString& name)
+{
+    store.ProgramFolder = folder;
+    store.setDataFile(folder, name);
+    Check(store.OpeningSteps(), "a data file of whole records was refused");
+}
+
+ProgramStore::ProgramStore(const QString& folder)
+    : config(folder), reg(folder)
+{
+    config.DataFolder = folder;
+    config.DataFileName = QStringLiteral("F.DB1");
+    OpenDataFile(store, folder, config.DataFileName);
+    Check(reg.OpenRegisterTable(), "a new register could not be made");
+    ctx.programFolder = folder;
+    ctx.config = &config;
+    ctx.dataFile = &data;
+    ctx.linkFile = &links;
+    ctx.indexStore = &store;
+    ctx.identRegister = &reg;
+}
+
 std::vector<LinkEntry> ReadLinks(const QString& path)
 {
     const QByteArray b = fuzzsupport::ReadFile(path);

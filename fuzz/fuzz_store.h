@@ -1,7 +1,10 @@
 #pragma once
 // What the targets over a data file, its link file and its index table check alike.
+#include "core/app_context.h"
 #include "core/calendar.h"
+#include "core/configuration.h"
 #include "store/data_file.h"
+#include "store/ident_register.h"
 #include "store/index_store.h"
 #include "store/link_file.h"
 
@@ -10,6 +13,26 @@
 #include <vector>
 
 namespace fuzzstore {
+
+// Points store at folder/name, folder being its program folder too, and runs the opening
+// steps; a refusal is a failure.
+void OpenDataFile(IndexStore& store, const QString& folder, const QString& name);
+
+// The program over folder as the device operations see it: the data file folder/F.DB1
+// opened with its link file and index table, a new register, a configuration naming them
+// and a context holding it all.
+struct ProgramStore {
+    explicit ProgramStore(const QString& folder);
+    ProgramStore(const ProgramStore&) = delete;
+    ProgramStore& operator=(const ProgramStore&) = delete;
+
+    Tdataparam1 config;
+    hakuj links;
+    dbfOXA data{&links};
+    IndexStore store{data, links};
+    IdentRegister reg;
+    AppContext ctx;
+};
 
 // The link entries of a link file, as many whole ones as it holds.
 std::vector<LinkEntry> ReadLinks(const QString& path);
