@@ -61,22 +61,7 @@ std::vector<std::string> describeAll(const std::vector<RegRow>& rows)
 // The rows of an open register or backup table as storetest::describe writes them, sorted.
 std::vector<std::string> rowsOf(platform::Table& t)
 {
-    std::vector<std::string> out;
-    for (bool more = t.first() && t.hasRow(); more; more = t.next()) {
-        RegRow r;
-        r.serial = t.intValue(q("VcOXA"));
-        r.ident = t.stringValue(q("Identifikace"));
-        r.date = t.dateValue(q("Datum"));
-        r.discarded = t.stringValue(q("Nasmazani"));
-        r.station = t.stringValue(q("Stanice"));
-        r.trafo = t.stringValue(q("Trafo"));
-        if (!t.isNull(q("Platny")))
-            r.platny = t.boolValue(q("Platny"));
-        r.battery = t.dateValue(q("Vymenabaterie"));
-        out.push_back(storetest::describe(r));
-        if (t.eof())
-            break;
-    }
+    std::vector<std::string> out = storetest::tableRows(t);
     std::sort(out.begin(), out.end());
     return out;
 }

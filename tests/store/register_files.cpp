@@ -47,6 +47,12 @@ std::vector<std::string> registerFileRows(const QString& path, bool backup)
         ADD_FAILURE() << t.errorText().toStdString();
         return out;
     }
+    return tableRows(t);
+}
+
+std::vector<std::string> tableRows(platform::Table& t)
+{
+    std::vector<std::string> out;
     for (bool more = t.first() && t.hasRow(); more; more = t.next()) {
         RegRow r;
         r.serial = t.intValue(QStringLiteral("VcOXA"));

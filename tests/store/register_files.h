@@ -34,6 +34,8 @@ void writeRegisterFile(const QString& path, const std::vector<RegRow>& rows, boo
 // Every row with every field, "serial|ident|date|discarded|station|trafo|platny|battery",
 // in key order.
 std::vector<std::string> registerFileRows(const QString& path, bool backup = false);
+// The same of an open register or backup table, from its first row.
+std::vector<std::string> tableRows(platform::Table& t);
 std::string describe(const RegRow& r);
 
 } // namespace storetest
