@@ -13,6 +13,7 @@
 #include "platform/table.h"
 #include "store/ident_register.h"
 #include "store/register_maintenance.h"
+#include "support/quiet_merge_view.h"
 
 #include <QDateTime>
 #include <map>
@@ -23,16 +24,6 @@ namespace {
 
 constexpr std::int32_t kSerial = 4242;
 const QString kIdent = QStringLiteral("TR FUZZ");
-
-class QuietMergeView final : public RegisterMergeView {
-public:
-    void showMergePage(const QString&, const QString&) override {}
-    void setRegisterCount(const QString&) override {}
-    void setOtherFile(const QString&) override {}
-    void setOtherCount(const QString&) override {}
-    void setTransferred(const QString&) override {}
-    void closeMergePage() override {}
-};
 
 // Every row "serial|identification|date|state|station|trafo" by row id.
 std::map<std::int64_t, QString> rowsOf(IdentRegister& reg)
@@ -116,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     checkOneValidRowPerSerial(reg);
 
     if (mode & 2) {
-        QuietMergeView view;
+        testsupport::QuietMergeView view;
         fuzzsupport::Dialogs().openFileAnswer = otherPath;
         RegisterMergeFile(reg, view, elsewhere.path());
         fuzzsupport::Dialogs().openFileAnswer.reset();

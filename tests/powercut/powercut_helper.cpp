@@ -35,6 +35,7 @@
 #include "store/identification_rename.h"
 #include "store/index_store.h"
 #include "store/register_maintenance.h"
+#include "support/quiet_merge_view.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -48,15 +49,6 @@
 namespace {
 
 void mark(const QString& text) { oxaFileCallMark(text.toUtf8().constData()); }
-
-struct NoView final : RegisterMergeView {
-    void showMergePage(const QString&, const QString&) override {}
-    void setRegisterCount(const QString&) override {}
-    void setOtherFile(const QString&) override {}
-    void setOtherCount(const QString&) override {}
-    void setTransferred(const QString&) override {}
-    void closeMergePage() override {}
-};
 
 struct Store {
     explicit Store(const QString& folder, const QString& name = QStringLiteral("K.DB1")) : data(&links), store(data, links)
@@ -266,7 +258,7 @@ int run(const std::string& what, const QString& folder, const QString& input)
         IdentRegister reg(folder);
         if (!reg.OpenRegisterTable())
             return 3;
-        NoView view;
+        testsupport::QuietMergeView view;
         const MergeResult r = RegisterMergeFile(reg, view, folder, [](const char*) { mark(QStringLiteral("row")); });
         if (!r.ran)
             return 1;

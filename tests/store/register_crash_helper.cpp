@@ -8,6 +8,7 @@
 #include "store/ident_register.h"
 #include "store/index_store.h"
 #include "store/register_maintenance.h"
+#include "support/quiet_merge_view.h"
 
 #include "platform/dialogs.h"
 
@@ -25,15 +26,6 @@ namespace {
     for (;;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
 }
-
-struct NoView final : RegisterMergeView {
-    void showMergePage(const QString&, const QString&) override {}
-    void setRegisterCount(const QString&) override {}
-    void setOtherFile(const QString&) override {}
-    void setOtherCount(const QString&) override {}
-    void setTransferred(const QString&) override {}
-    void closeMergePage() override {}
-};
 
 } // namespace
 
@@ -69,7 +61,7 @@ int main(int argc, char** argv)
         if (!reg.OpenRegisterTable())
             return 3;
         dialogs.answerFile(other);
-        NoView view;
+        testsupport::QuietMergeView view;
         int rows = 0;
         const MergeResult r = RegisterMergeFile(reg, view, folder, [&](const char*) {
             if (++rows == stopAfter)
