@@ -101,18 +101,16 @@ int main(int argc, char** argv)
     });
     if (!written)
         return 1;
-    hakuj links;
-    dbfOXA data(&links);
-    IndexStore store(data, links);
-    store.setDataFile(folder, dataName);
-    if (!store.OpeningSteps())
+    BenchStore b;
+    if (!b.open(folder, dataName))
         return 1;
+    IndexStore& store = b.store;
     QElapsedTimer t;
     t.start();
     store.RebuildIndexTable(true);
     const double rebuildMs = elapsedMs(t);
     t.restart();
-    if (RenameIdentification(store, data, QStringLiteral("THE CHAIN"), QStringLiteral("RENAMED CHAIN")) != RenameOutcome::Renamed)
+    if (RenameIdentification(store, b.data, QStringLiteral("THE CHAIN"), QStringLiteral("RENAMED CHAIN")) != RenameOutcome::Renamed)
         return 1;
     const double renameMs = elapsedMs(t);
     std::printf("rename of a chain of %d records in %d, rebuild included: %.1f ms; rebuild alone: %.1f ms; ratio %.2f "
