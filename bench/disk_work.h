@@ -97,6 +97,16 @@ inline double writeSynced(const QString& to, std::int64_t bytes)
     return elapsedMs(t);
 }
 
+// The index table's two statements of the disk's work: insert a row (key, serial, first,
+// last, count) and update a row's last and count by its key.
+inline bool prepareRowQueries(platform::TableQuery& insert, platform::TableQuery& update)
+{
+    return insert.prepare(QStringLiteral("INSERT INTO {table} (\"Identifikace\", \"VcOXA\", \"Prvni\", \"Posledni\", "
+                                         "\"Celkem\", \"Oznaceni\") VALUES (:key, :serial, :first, :last, :count, 0)"))
+        && update.prepare(QStringLiteral("UPDATE {table} SET \"Posledni\" = :last, \"Celkem\" = :count "
+                                         "WHERE \"Identifikace\" = :key"));
+}
+
 // An index table at path with rows rows, written by one statement prepared once: per
 // commit, commits transactions of rows rows each (the first inserts them, the later ones
 // update them). The time of the transactions only.
@@ -111,10 +121,7 @@ inline double indexCommits(const QString& path, int rows, int commits)
     {
         platform::TableQuery insert(table);
         platform::TableQuery update(table);
-        if (!insert.prepare(QStringLiteral("INSERT INTO {table} (\"Identifikace\", \"VcOXA\", \"Prvni\", \"Posledni\", "
-                                           "\"Celkem\", \"Oznaceni\") VALUES (:key, :serial, :first, :last, :count, 0)"))
-            || !update.prepare(QStringLiteral("UPDATE {table} SET \"Posledni\" = :last, \"Celkem\" = :count "
-                                              "WHERE \"Identifikace\" = :key")))
+        if (!prepareRowQueries(insert, update))
             return -1;
         for (int c = 0; c < commits; ++c) {
             if (!table.transaction())
@@ -160,10 +167,7 @@ inline double batchedImport(const QString& from, const QString& folder, std::int
         return -1;
     platform::TableQuery insert(table);
     platform::TableQuery update(table);
-    if (!insert.prepare(QStringLiteral("INSERT INTO {table} (\"Identifikace\", \"VcOXA\", \"Prvni\", \"Posledni\", "
-                                       "\"Celkem\", \"Oznaceni\") VALUES (:key, :serial, :first, :last, :count, 0)"))
-        || !update.prepare(QStringLiteral("UPDATE {table} SET \"Posledni\" = :last, \"Celkem\" = :count "
-                                          "WHERE \"Identifikace\" = :key")))
+    if (!prepareRowQueries(insert, update))
         return -1;
     const std::size_t batchBytes = std::size_t(perBatch) * DataRecordSize;
     std::vector<char> buf(batchBytes);
