@@ -1,6 +1,7 @@
 #pragma once
 // The benchmarks' synthetic data file: count records, each an empty record that fill(i, r)
 // fills as record i, written in blocks of a few MiB. False when the file cannot be made.
+// writeSpreadDataFile: such a file of records spread over a number of identifications.
 // BenchStore: the data file, its link file and its index table, opened as the program does.
 #include "store/data_file.h"
 #include "store/data_record.h"
@@ -29,6 +30,18 @@ bool writeDataFile(const QString& path, int count, Fill fill)
     }
     f.write(block);
     return true;
+}
+
+// count records spread over idents identifications "ST00000".. (record i has the
+// identification of number i * 7919 % idents), record i of serial 1000 + i, each of a
+// primary current of 400.
+inline bool writeSpreadDataFile(const QString& path, int count, int idents)
+{
+    return writeDataFile(path, count, [idents](int i, DataRecord& r) {
+        r.setIdentification(QStringLiteral("ST%1").arg(std::int64_t(i) * 7919 % idents, 5, 10, QLatin1Char('0')));
+        r.setSerialNumber(1000 + i);
+        r.setPrimaryCurrent(400);
+    });
 }
 
 struct BenchStore {

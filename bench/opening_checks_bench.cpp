@@ -50,12 +50,7 @@ int main(int argc, char** argv)
     const QString folder = dir.path() + QLatin1Char('/');
     const QString name = QStringLiteral("BENCH.DB1");
     const QString path = folder + name;
-    const bool written = writeDataFile(path, records, [idents](int i, DataRecord& r) {
-        r.setIdentification(QStringLiteral("ST%1").arg(std::int64_t(i) * 7919 % idents, 5, 10, QLatin1Char('0')));
-        r.setSerialNumber(1000 + i);
-        r.setPrimaryCurrent(400);
-    });
-    if (!written)
+    if (!writeSpreadDataFile(path, records, idents))
         return 1;
 
     platform::ScriptedDialogs quiet; // a message would be recorded here

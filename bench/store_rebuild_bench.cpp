@@ -28,12 +28,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
     const QString path = folder + QStringLiteral("BENCH.DB1");
-    const bool written = writeDataFile(path, records, [idents](int i, DataRecord& r) {
-        r.setIdentification(QStringLiteral("ST%1").arg(std::int64_t(i) * 7919 % idents, 5, 10, QLatin1Char('0')));
-        r.setSerialNumber(1000 + i);
-        r.setPrimaryCurrent(400);
-    });
-    if (!written)
+    if (!writeSpreadDataFile(path, records, idents))
         return 1;
 
     platform::ScriptedDialogs quiet; // the rebuild asks nothing; a message would be recorded here
