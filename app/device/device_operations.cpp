@@ -169,14 +169,11 @@ bool DeviceOperations::RunExclusive(CommunicationWindow& w, const char* name, co
                                     const std::function<void()>& operation)
 {
     // Another operation on the data file or the register (the ITRON import letting
-    // messages run, an export) is named to the user.
+    // messages run, an export) is named to the user. A device operation holds the store
+    // for its whole run, so this also keeps one from starting inside another.
     const StoreHold hold(title);
     if (!hold) {
         logLine(QStringLiteral("%1 not started: %2 is running").arg(QLatin1String(name), StoreHold::RunningOperation()));
-        return false;
-    }
-    if (running_) {
-        logLine(QStringLiteral("%1 not started: another device operation is running").arg(QLatin1String(name)));
         return false;
     }
     if (measuring_) {
