@@ -30,11 +30,8 @@ namespace {
 
 void checkDates(const DataRecord& r, const char* when)
 {
-    const PackedDateTime stamps[] = {r.PeriodEnd(), r.PeriodStart(), r.DailyDiagramDate(), r.PhaseMaximumTime(1),
-                                     r.PhaseMaximumTime(2), r.PhaseMaximumTime(3), r.SumMaximumTime(),
-                                     r.ReadoutPcTime()};
-    for (PackedDateTime p : stamps)
-        Check(fuzzstore::IsCalendarDateTime(p), when);
+    fuzzstore::CheckRecordDates(r, when);
+    Check(fuzzstore::IsCalendarDateTime(r.ReadoutPcTime()), when);
 }
 
 } // namespace

@@ -84,10 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     for (qsizetype at = own.size(); at < after.size(); at += qsizetype(DataRecordSize)) {
         DataRecord r;
         std::memcpy(r.data(), after.constData() + at, DataRecordSize);
-        const PackedDateTime stamps[] = {r.PeriodEnd(), r.PeriodStart(), r.DailyDiagramDate(), r.PhaseMaximumTime(1),
-                                         r.PhaseMaximumTime(2), r.PhaseMaximumTime(3), r.SumMaximumTime()};
-        for (PackedDateTime p : stamps)
-            Check(fuzzstore::IsCalendarDateTime(p), "a stored record holds a date-time that is none");
+        fuzzstore::CheckRecordDates(r, "a stored record holds a date-time that is none");
     }
     fuzzstore::CheckRebuilt(prog.store, prog.data, prog.links);
     return 0;

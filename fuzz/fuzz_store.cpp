@@ -145,4 +145,12 @@ bool IsCalendarDateTime(PackedDateTime p)
     return d.Month == 0 || d.Day == 0 || d.Day <= DaysInMonth(d.Month, d.Year);
 }
 
+void CheckRecordDates(const DataRecord& r, const char* what)
+{
+    const PackedDateTime stamps[] = {r.PeriodEnd(), r.PeriodStart(), r.DailyDiagramDate(), r.PhaseMaximumTime(1),
+                                     r.PhaseMaximumTime(2), r.PhaseMaximumTime(3), r.SumMaximumTime()};
+    for (PackedDateTime p : stamps)
+        Check(IsCalendarDateTime(p), what);
+}
+
 } // namespace fuzzstore

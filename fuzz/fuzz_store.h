@@ -52,5 +52,8 @@ QByteArray TwoIdentificationsRecords(int n);
 // A date-time of the calendar (a month and day of 0 meaning "no date"), as every date-time
 // of a record must be.
 bool IsCalendarDateTime(PackedDateTime p);
+// The record's stamps (period end and start, daily diagram date, the phases' and the sum's
+// maximum times) are date-times of the calendar; else a failure (what).
+void CheckRecordDates(const DataRecord& r, const char* what);
 
 } // namespace fuzzstore
