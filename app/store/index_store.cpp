@@ -1207,6 +1207,9 @@ bool IndexStore::flushBatch(bool again)
     // disk; the store fails with that write's file and I/O result.
     QString cutFile;
     int cutStatus = 0;
+    // writeHeldRecords flushes the link file after the entries it writes; only the entries
+    // of a cut batch, written again, or of records stored one by one still wait for it.
+    bool linksFlushed = false;
     if (!b.entries.empty()) {
         bool keptAll = true;
         if (!writeHeldRecords(cutFile, cutStatus, keptAll)) {
@@ -1214,9 +1217,10 @@ bool IndexStore::flushBatch(bool again)
             status = cutStatus;
         } else if (keptAll) {
             cutFile.clear();
+            linksFlushed = true;
         }
     }
-    if (failedFile.isEmpty() && links_.IsOpen) {
+    if (failedFile.isEmpty() && links_.IsOpen && !linksFlushed) {
         links_.Flush();
         if (links_.Status != 0) {
             failedFile = links_.Path;
