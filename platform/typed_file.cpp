@@ -136,51 +136,14 @@ int TypedFile::seek(std::int64_t record)
 
 int TypedFile::read(void* record)
 {
-    if (fd_ < 0)
-        return ioFileNotOpen;
-    const off_t at = static_cast<off_t>(pos_) * static_cast<off_t>(recordSize_);
-    std::size_t done = 0;
-    auto* p = static_cast<char*>(record);
-    while (done < recordSize_) {
-        ssize_t n = ::pread(fd_, p + done, recordSize_ - done, at + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            lastErrno_ = errno;
-            return ioReadBeyondEnd;
-        }
-        if (n == 0)
-            return ioReadBeyondEnd; // past the last whole record
-        done += static_cast<std::size_t>(n);
-    }
-    ++pos_;
-    return ioOk;
+    std::int64_t got = 0;
+    return readBlock(record, 1, got);
 }
 
 int TypedFile::write(const void* record)
 {
-    if (fd_ < 0)
-        return ioFileNotOpen;
-    if (writeFault) {
-        if (int r = writeFault(path_, pos_); r != ioOk)
-            return r;
-    }
-    const off_t at = static_cast<off_t>(pos_) * static_cast<off_t>(recordSize_);
-    std::size_t done = 0;
-    auto* p = static_cast<const char*>(record);
-    while (done < recordSize_) {
-        ssize_t n = ::pwrite(fd_, p + done, recordSize_ - done, at + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int err = errno;
-            lastErrno_ = err;
-            return err == EBADF ? ioAccessDenied : ioDiskWriteError;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ++pos_;
-    return ioOk;
+    std::int64_t written = 0;
+    return writeBlock(record, 1, written);
 }
 
 int TypedFile::readBlock(void* records, std::int64_t count, std::int64_t& got)
