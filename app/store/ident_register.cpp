@@ -637,12 +637,12 @@ bool IdentRegister::insertValidRow(const QString& identificationIn, std::int32_t
 
 bool IdentRegister::validRowIs(std::int32_t serial, const QString& identification, const QDate& date)
 {
-    TableQuery q(*table_);
-    if (!q.prepare(QStringLiteral("SELECT \"Identifikace\", \"Datum\" FROM {table} WHERE \"VcOXA\" = :serial "
-                                  "AND \"Nasmazani\" = :valid")))
+    TableQuery* kept = table_->keptQuery(
+        QStringLiteral("SELECT \"Identifikace\", \"Datum\" FROM {table} WHERE \"VcOXA\" = :serial AND ") + kIsValid);
+    if (!kept)
         return false;
+    TableQuery& q = *kept;
     q.bind(QStringLiteral(":serial"), serial);
-    q.bind(QStringLiteral(":valid"), valid());
     if (!q.exec())
         return false;
     int rows = 0;
@@ -651,6 +651,7 @@ bool IdentRegister::validRowIs(std::int32_t serial, const QString& identificatio
         ++rows;
         same = q.value(0).toString() == identification && q.value(1).toDate() == date;
     }
+    q.finish();
     return rows == 1 && same;
 }
 
