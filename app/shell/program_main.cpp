@@ -1,29 +1,14 @@
 #include "shell/program_main.h"
 
-#include "device/device_program.h"
-#include "evaluation/evaluation_part.h"
-#include "reports/reports_part.h"
-#include "stations/stations_part.h"
 #include "platform/log.h"
 #include "core/app_context.h"
 #include "core/command_line.h"
-#include "device/prozad1_window.h"
-#include "device/sprcasu_window.h"
-#include "evaluation/opravy001_window.h"
-#include "evaluation/vistab_window.h"
 #include "evaluation/visual1_window.h"
-#include "reports/sdruzvyb1_window.h"
-#include "stations/sdruzeni01_window.h"
-#include "store/data_file_operations_part.h"
-#include "store/ident001_window.h"
-#include "store/register_part.h"
-#include "store/uvod001_window.h"
 #include "shell/main_window.h"
-#include "shell/md_dialog.h"
 #include "core/message_box.h"
 #include "shell/program_dialogs.h"
+#include "shell/program_windows.h"
 #include "shell/progress_window.h"
-#include "shell/shell_part.h"
 #include "shell/single_instance.h"
 
 #include <QApplication>
@@ -186,42 +171,7 @@ int ProgramMain(int argc, char** argv)
         QObject::connect(Hlavni.get(), &THlavni::closed, &app, [] { QCoreApplication::exit(0); },
                          Qt::QueuedConnection);
 
-        auto MD = std::make_unique<TMD>(ctx);
-        ctx.windows.MD = MD.get();
-        auto sprcasu = std::make_unique<Tsprcasu>(ctx);
-        ctx.windows.sprcasu = sprcasu.get();
-        auto ident001 = std::make_unique<Tident001>(ctx);
-        ctx.windows.ident001 = ident001.get();
-        auto prozad1 = std::make_unique<Tprozad1>(ctx);
-        ctx.windows.prozad1 = prozad1.get();
-        auto uvod001 = std::make_unique<Tuvod001>(*ctx.indexStore);
-        ctx.windows.uvod001 = uvod001.get();
-        auto vistab = std::make_unique<Tvistab>(ctx);
-        ctx.windows.vistab = vistab.get();
-        auto opravy001 = std::make_unique<Topravy001>(ctx);
-        ctx.windows.opravy001 = opravy001.get();
-        // Never shown; a rebuild shows a progress window of its own. Owned by the main
-        // window, it goes with it unless it was closed (and so freed) before.
-        ctx.windows.cekat01 = new Tcekat01(ctx, Hlavni.get());
-        auto sdruzeni01 = std::make_unique<Tsdruzeni01>(ctx);
-        ctx.windows.sdruzeni01 = sdruzeni01.get();
-        auto sdruzvyb1 = std::make_unique<Tsdruzvyb1>(ctx);
-        ctx.windows.sdruzvyb1 = sdruzvyb1.get();
-        // The device operations, with the windows they use; they go before the windows.
-        auto devicePart = std::make_unique<DevicePart>(ctx, Hlavni.get());
-        auto evaluationPart = std::make_unique<EvaluationPart>(ctx);
-        auto stationsPart = std::make_unique<StationsPart>(ctx, Hlavni.get());
-        auto registerPart = std::make_unique<RegisterPart>(ctx);
-        auto reportsPart = std::make_unique<ReportsPart>(ctx, Hlavni.get());
-        auto shellPart = std::make_unique<ShellPart>(ctx, Hlavni.get());
-        auto dataFileOperationsPart = std::make_unique<DataFileOperationsPart>(ctx);
-
-        if (!ctx.services.showDataFileWindow)
-            ctx.services.showDataFileWindow = [&ctx](int mode) {
-                Tuvod001* w = ctx.windows.uvod001;
-                w->OperationMode = static_cast<std::uint8_t>(mode);
-                w->exec();
-            };
+        auto windows = std::make_unique<ProgramWindowSet>(ctx, *Hlavni);
 
         if (!ctx.quitRequested) {
             Hlavni->show();
@@ -234,17 +184,7 @@ int ProgramMain(int argc, char** argv)
         }
 
         // Nothing is asked any more; the windows go in the reverse order of their creation.
-        ctx.quitRequested = true;
-        dataFileOperationsPart.reset();
-        shellPart.reset();
-        reportsPart.reset();
-        registerPart.reset();
-        stationsPart.reset();
-        evaluationPart.reset();
-        devicePart.reset();
-        ctx.services = {};
-        ctx.windows.MD = nullptr;
-        ctx.windows = {};
+        windows.reset();
     }
     platform::setDialogs(nullptr);
     return rc;

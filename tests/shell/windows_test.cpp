@@ -24,6 +24,7 @@
 #include "shell/main_window.h"
 #include "shell/md_dialog.h"
 #include "shell/program_dialogs.h"
+#include "shell/program_windows.h"
 #include "shell/progress_window.h"
 #include "shell/shell_part.h"
 #include "shell/start_picture_window.h"
@@ -98,36 +99,7 @@ struct ProgramWindows : ::testing::Test {
         // The start tick is not part of these windows.
         Hlavni->FirstActivation = 0;
         Hlavni->Timer1->stop();
-        MD = std::make_unique<TMD>(ctx);
-        ctx.windows.MD = MD.get();
-        sprcasu = std::make_unique<Tsprcasu>(ctx);
-        ctx.windows.sprcasu = sprcasu.get();
-        ident001 = std::make_unique<Tident001>(ctx);
-        ctx.windows.ident001 = ident001.get();
-        prozad1 = std::make_unique<Tprozad1>(ctx);
-        ctx.windows.prozad1 = prozad1.get();
-        uvod001 = std::make_unique<Tuvod001>(*ctx.indexStore);
-        ctx.windows.uvod001 = uvod001.get();
-        vistab = std::make_unique<Tvistab>(ctx);
-        ctx.windows.vistab = vistab.get();
-        opravy001 = std::make_unique<Topravy001>(ctx);
-        ctx.windows.opravy001 = opravy001.get();
-        ctx.windows.cekat01 = new Tcekat01(ctx, Hlavni.get());
-        sdruzeni01 = std::make_unique<Tsdruzeni01>(ctx);
-        ctx.windows.sdruzeni01 = sdruzeni01.get();
-        sdruzvyb1 = std::make_unique<Tsdruzvyb1>(ctx);
-        ctx.windows.sdruzvyb1 = sdruzvyb1.get();
-        devicePart = std::make_unique<DevicePart>(ctx, Hlavni.get());
-        evaluationPart = std::make_unique<EvaluationPart>(ctx);
-        stationsPart = std::make_unique<StationsPart>(ctx, Hlavni.get());
-        registerPart = std::make_unique<RegisterPart>(ctx);
-        reportsPart = std::make_unique<ReportsPart>(ctx, Hlavni.get());
-        shellPart = std::make_unique<ShellPart>(ctx, Hlavni.get());
-        dataFileOperationsPart = std::make_unique<DataFileOperationsPart>(ctx);
-        ctx.services.showDataFileWindow = [this](int mode) {
-            uvod001->OperationMode = static_cast<std::uint8_t>(mode);
-            uvod001->exec();
-        };
+        windows = std::make_unique<ProgramWindowSet>(ctx, *Hlavni);
 
         EXPECT_TRUE(ctx.indexStore->OpeningSteps());
         Hlavni->show();
@@ -139,15 +111,7 @@ struct ProgramWindows : ::testing::Test {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 w->hide();
-        ctx.quitRequested = true;
-        dataFileOperationsPart.reset();
-        shellPart.reset();
-        reportsPart.reset();
-        registerPart.reset();
-        stationsPart.reset();
-        evaluationPart.reset();
-        devicePart.reset();
-        ctx.services = {};
+        windows.reset();
     }
 
     static void settle()
@@ -161,15 +125,15 @@ struct ProgramWindows : ::testing::Test {
     void chooseStations()
     {
         trigger("Sdruzeni1");
-        sdruzeni01->Button1Click();
+        windows->sdruzeni01->Button1Click();
         for (const QString& town : {QStringLiteral("Hodonín"), QStringLiteral("Cheb")})
-            for (int r = 0; r < sdruzeni01->DBGrid2->rowCount(); ++r)
-                if (sdruzeni01->DBGrid2->item(r, 1) && sdruzeni01->DBGrid2->item(r, 1)->text() == town) {
-                    sdruzeni01->DBGrid2->setCurrentCell(r, 0);
-                    sdruzeni01->DBGrid2DblClick();
+            for (int r = 0; r < windows->sdruzeni01->DBGrid2->rowCount(); ++r)
+                if (windows->sdruzeni01->DBGrid2->item(r, 1) && windows->sdruzeni01->DBGrid2->item(r, 1)->text() == town) {
+                    windows->sdruzeni01->DBGrid2->setCurrentCell(r, 0);
+                    windows->sdruzeni01->DBGrid2DblClick();
                     break;
                 }
-        EXPECT_EQ(sdruzeni01->ChosenStationCount(), 2);
+        EXPECT_EQ(windows->sdruzeni01->ChosenStationCount(), 2);
     }
     void serviceMode()
     {
@@ -259,22 +223,7 @@ struct ProgramWindows : ::testing::Test {
     AppContext ctx;
     QStringList checked;
     std::unique_ptr<THlavni> Hlavni;
-    std::unique_ptr<TMD> MD;
-    std::unique_ptr<Tsprcasu> sprcasu;
-    std::unique_ptr<Tident001> ident001;
-    std::unique_ptr<Tprozad1> prozad1;
-    std::unique_ptr<Tuvod001> uvod001;
-    std::unique_ptr<Tvistab> vistab;
-    std::unique_ptr<Topravy001> opravy001;
-    std::unique_ptr<Tsdruzeni01> sdruzeni01;
-    std::unique_ptr<Tsdruzvyb1> sdruzvyb1;
-    std::unique_ptr<DevicePart> devicePart;
-    std::unique_ptr<EvaluationPart> evaluationPart;
-    std::unique_ptr<StationsPart> stationsPart;
-    std::unique_ptr<RegisterPart> registerPart;
-    std::unique_ptr<ReportsPart> reportsPart;
-    std::unique_ptr<ShellPart> shellPart;
-    std::unique_ptr<DataFileOperationsPart> dataFileOperationsPart;
+    std::unique_ptr<ProgramWindowSet> windows;
 };
 
 // How a user comes to a window, and the windows it shows.
@@ -286,8 +235,8 @@ struct Opening {
 
 void dataFileWindow(ProgramWindows& t, int mode, int selection)
 {
-    t.uvod001->OperationMode = std::uint8_t(mode);
-    t.uvod001->RecordSelection = std::uint8_t(selection);
+    t.windows->uvod001->OperationMode = std::uint8_t(mode);
+    t.windows->uvod001->RecordSelection = std::uint8_t(selection);
 }
 
 const Opening kOpenings[] = {
@@ -295,7 +244,7 @@ const Opening kOpenings[] = {
     {"MainWindowInServiceMode", [](ProgramWindows& t) { t.serviceMode(); }, {"Hlavni"}},
     {"MessageWindow",
      [](ProgramWindows& t) {
-         t.MD->Show(QStringLiteral("Soubor dat neobsahuje žádné záznamy, index je prázdný !\nZkuste soubor dat "
+         t.windows->MD->Show(QStringLiteral("Soubor dat neobsahuje žádné záznamy, index je prázdný !\nZkuste soubor dat "
                                    "přeindexovat (DATABÁZE - DATA - PŘEINDEXOVAT)."),
                     platform::mkWarning, platform::mbYes | platform::mbNo | platform::mbCancel, 0);
      },
@@ -308,20 +257,20 @@ const Opening kOpenings[] = {
     {"ExportDone",
      [](ProgramWindows& t) {
          dataFileWindow(t, 2, 0);
-         t.uvod001->show();
-         t.uvod001->BitBtn1Click();
+         t.windows->uvod001->show();
+         t.windows->uvod001->BitBtn1Click();
      },
      {"uvod001"}},
     {"ImportDone",
      [](ProgramWindows& t) {
          dataFileWindow(t, 2, 0);
-         t.uvod001->show();
-         t.uvod001->BitBtn1Click();
-         t.uvod001->hide();
+         t.windows->uvod001->show();
+         t.windows->uvod001->BitBtn1Click();
+         t.windows->uvod001->hide();
          dataFileWindow(t, 3, 0);
          t.dialogs.answer(platform::mrNo).answer(platform::mrNo).answer(platform::mrNo);
-         t.uvod001->show();
-         t.uvod001->BitBtn1Click();
+         t.windows->uvod001->show();
+         t.windows->uvod001->BitBtn1Click();
      },
      {"uvod001"}},
     {"DeleteDiscarded", [](ProgramWindows& t) { t.trigger("VYMAZATVYRAZENE1"); }, {"uvod001"}},
@@ -362,15 +311,15 @@ const Opening kOpenings[] = {
      [](ProgramWindows& t) {
          t.serviceMode();
          t.chooseStations();
-         t.sdruzeni01->PopupMenu1->findChild<QAction*>(QStringLiteral("Listovani1"))->trigger();
-         t.sdruzeni01->hide();
+         t.windows->sdruzeni01->PopupMenu1->findChild<QAction*>(QStringLiteral("Listovani1"))->trigger();
+         t.windows->sdruzeni01->hide();
      },
      {"visual2"}},
     {"LastStateReport",
      [](ProgramWindows& t) {
          t.serviceMode();
          t.chooseStations();
-         t.sdruzeni01->hide();
+         t.windows->sdruzeni01->hide();
          t.trigger("Poslednistav1");
      },
      {"poslstav01"}},
@@ -378,24 +327,24 @@ const Opening kOpenings[] = {
      [](ProgramWindows& t) {
          t.serviceMode();
          t.chooseStations();
-         t.sdruzeni01->hide();
-         t.sdruzeni01->PopupMenu1->findChild<QAction*>(QStringLiteral("Maximum1"))->trigger();
+         t.windows->sdruzeni01->hide();
+         t.windows->sdruzeni01->PopupMenu1->findChild<QAction*>(QStringLiteral("Maximum1"))->trigger();
      },
      {"poslstav01"}},
     {"ReportPreDialog",
      [](ProgramWindows& t) {
          t.serviceMode();
          t.chooseStations();
-         t.sdruzeni01->hide();
-         t.sdruzeni01->PopupMenu1->findChild<QAction*>(QStringLiteral("Sumaprum1"))->trigger();
+         t.windows->sdruzeni01->hide();
+         t.windows->sdruzeni01->PopupMenu1->findChild<QAction*>(QStringLiteral("Sumaprum1"))->trigger();
      },
      {"sdruzvyb1"}},
     {"DataFileList",
      [](ProgramWindows& t) {
          t.serviceMode();
          t.trigger("Sdruzeni1");
-         t.sdruzeni01->hide();
-         t.sdruzeni01->Button3Click();
+         t.windows->sdruzeni01->hide();
+         t.windows->sdruzeni01->Button3Click();
      },
      {"soubodat01"}},
     {"Append",
@@ -465,10 +414,10 @@ TEST_F(ProgramWindows, AnEmptyRegisterShowsItsBrowsePageAfterTheWarning)
         if (!m)
             return;
         modals << m->objectName();
-        if (m == MD.get())
-            modals << MD->Memo1->toPlainText().trimmed();
-        if (m == ident001.get())
-            page = ident001->currentPage();
+        if (m == windows->MD.get())
+            modals << windows->MD->Memo1->toPlainText().trimmed();
+        if (m == windows->ident001.get())
+            page = windows->ident001->currentPage();
         qobject_cast<QDialog*>(m)->reject();
     });
     poll.start();
@@ -502,7 +451,7 @@ TEST_F(ProgramWindows, NoMessageOrDialogIsHiddenUnderAWindowOnTop)
         {"the rebuild's progress",
          [&]() -> QWidget* {
              // A window is open under it, as the data-file window is when a chosen file is rebuilt.
-             sprcasu->show();
+             windows->sprcasu->show();
              progress = MakeRebuildProgress(ctx, Hlavni.get());
              return ctx.windows.cekat01;
          },
@@ -519,7 +468,7 @@ TEST_F(ProgramWindows, NoMessageOrDialogIsHiddenUnderAWindowOnTop)
          [this] {
              ctx.windows.MD = nullptr;
              ShowMessageBox(QStringLiteral("Chyba konfigurace"), platform::mkError, platform::mbOK);
-             ctx.windows.MD = MD.get();
+             ctx.windows.MD = windows->MD.get();
          }},
         {"an input box",
          [] { platform::dialogs().inputBox(QStringLiteral("NAJIT V.C. OXA"), QStringLiteral("v.c."), QStringLiteral("1000"), 0); }},
@@ -561,25 +510,25 @@ TEST_F(ProgramWindows, NoMessageOrDialogIsHiddenUnderAWindowOnTop)
         }
 
         // A message over another window of the program: back only when both are gone.
-        prozad1->show();
+        windows->prozad1->show();
         settle();
         EXPECT_FALSE(onTop->isVisible());
-        QTimer::singleShot(50, MD.get(), [this] { MD->reject(); });
+        QTimer::singleShot(50, windows->MD.get(), [this] { windows->MD->reject(); });
         ShowMessageBox(QStringLiteral("Zpráva"), platform::mkInformation, platform::mbOK);
         settle();
         EXPECT_FALSE(onTop->isVisible()) << "the PC time window is still shown";
-        prozad1->hide();
+        windows->prozad1->hide();
         settle();
         EXPECT_TRUE(onTop->isVisible());
 
         // The program ends it while a message is up: it stays closed and frees itself.
-        QTimer::singleShot(50, MD.get(), [&] {
+        QTimer::singleShot(50, windows->MD.get(), [&] {
             top.close();
-            MD->reject();
+            windows->MD->reject();
         });
         ShowMessageBox(QStringLiteral("Zpráva"), platform::mkInformation, platform::mbOK);
         QTRY_VERIFY_WITH_TIMEOUT(!onTop, 5000);
-        sprcasu->hide();
+        windows->sprcasu->hide();
         settle();
     }
 }
@@ -634,7 +583,7 @@ void typeInto(QDialog& d, const char* name, const QString& text)
     QTest::keyClicks(e, text);
 }
 
-std::optional<TimeTableRow> timeRow(DialogKeys& t) { return t.sprcasu->timeTable().CurrentRow(); }
+std::optional<TimeTableRow> timeRow(DialogKeys& t) { return t.windows->sprcasu->timeTable().CurrentRow(); }
 // The row of the time table is stored only with a date for the daily diagrams.
 void typeDiagramDate(QDialog& d)
 {
@@ -662,13 +611,13 @@ void openPreDialog(DialogKeys& t)
 {
     t.serviceMode();
     t.chooseStations();
-    t.sdruzeni01->hide();
-    t.sdruzvyb1->openReport = [&t](int, int day, int, int, QWidget*) { t.reportedDay = day; };
-    t.sdruzeni01->PopupMenu1->findChild<QAction*>(QStringLiteral("Sumaprum1"))->trigger();
+    t.windows->sdruzeni01->hide();
+    t.windows->sdruzvyb1->openReport = [&t](int, int day, int, int, QWidget*) { t.reportedDay = day; };
+    t.windows->sdruzeni01->PopupMenu1->findChild<QAction*>(QStringLiteral("Sumaprum1"))->trigger();
 }
 void openRegisterEditPage(DialogKeys& t)
 {
-    platform::Table& r = t.ident001->reg().table();
+    platform::Table& r = t.windows->ident001->reg().table();
     ASSERT_TRUE(r.append());
     r.setValue(QStringLiteral("VcOXA"), 1000);
     r.setValue(QStringLiteral("Identifikace"), kStation7);
@@ -679,11 +628,11 @@ void openRegisterEditPage(DialogKeys& t)
 }
 void askIdentification(DialogKeys& t)
 {
-    t.askedIdentification = t.ident001->reg().RegisterAskIdentification(42, lt(696));
+    t.askedIdentification = t.windows->ident001->reg().RegisterAskIdentification(42, lt(696));
 }
 QString registerTrafo(DialogKeys& t)
 {
-    platform::Table& r = t.ident001->reg().table();
+    platform::Table& r = t.windows->ident001->reg().table();
     EXPECT_TRUE(r.findKey({1000}));
     return r.stringValue(QStringLiteral("Trafo"));
 }
@@ -712,7 +661,7 @@ const KeyCase kKeyCases[] = {
      [](DialogKeys& t, QDialog& d, bool closed) {
          closedAsAccepted(t, d, closed);
          EXPECT_EQ(timeRow(t)->pcTime, lt(800));
-         EXPECT_FALSE(t.sprcasu->management().Editing());
+         EXPECT_FALSE(t.windows->sprcasu->management().Editing());
      }},
     {"TimeManagementReturnInAChangeDate", [](DialogKeys& t) { t.trigger("SPRAVACASU1"); }, "sprcasu",
      [](DialogKeys&, QDialog& d) {
@@ -748,7 +697,7 @@ const KeyCase kKeyCases[] = {
          closedAsRejected(t, d, closed);
          EXPECT_NE(timeRow(t)->summerDay, 25);
          EXPECT_FALSE(timeRow(t)->diagramDate.isValid());
-         EXPECT_FALSE(t.sprcasu->management().Editing());
+         EXPECT_FALSE(t.windows->sprcasu->management().Editing());
      }},
 
     // The PC time window has no OK: "Konec" has the focus and closes; a Return in a spin
@@ -756,20 +705,20 @@ const KeyCase kKeyCases[] = {
     {"PcTimeReturnOnTheFocusedCloseButton", [](DialogKeys& t) { t.trigger("CASPOCITACE1"); }, "prozad1", {}, "",
      Qt::Key_Return,
      [](DialogKeys& t, QDialog& d, bool closed) {
-         EXPECT_EQ(d.focusWidget(), static_cast<QWidget*>(t.prozad1->BitBtn1));
+         EXPECT_EQ(d.focusWidget(), static_cast<QWidget*>(t.windows->prozad1->BitBtn1));
          closedAsAccepted(t, d, closed);
-         EXPECT_EQ(t.prozad1->ClockSetFlag(), 0);
+         EXPECT_EQ(t.windows->prozad1->ClockSetFlag(), 0);
      }},
     {"PcTimeReturnInASpinEdit", [](DialogKeys& t) { t.trigger("CASPOCITACE1"); }, "prozad1", {}, "SpinEdit4",
      Qt::Key_Return,
      [](DialogKeys& t, QDialog& d, bool closed) {
          stillShown(t, d, closed);
-         EXPECT_EQ(t.prozad1->ClockSetFlag(), 0);
+         EXPECT_EQ(t.windows->prozad1->ClockSetFlag(), 0);
      }},
     {"PcTimeEscape", [](DialogKeys& t) { t.trigger("CASPOCITACE1"); }, "prozad1", {}, "SpinEdit4", Qt::Key_Escape,
      [](DialogKeys& t, QDialog&, bool closed) {
          EXPECT_TRUE(closed);
-         EXPECT_EQ(t.prozad1->ClockSetFlag(), 0);
+         EXPECT_EQ(t.windows->prozad1->ClockSetFlag(), 0);
      }},
 
     // The register: each page's OK; the edit page asks about a changed row either way.
@@ -887,16 +836,16 @@ const KeyCase kKeyCases[] = {
      [](DialogKeys& t) {
          t.serviceMode();
          t.trigger("Sdruzeni1");
-         t.sdruzeni01->hide();
-         t.sdruzeni01->Button3Click();
+         t.windows->sdruzeni01->hide();
+         t.windows->sdruzeni01->Button3Click();
      },
      "soubodat01", {}, "ListBox1", Qt::Key_Return, closedAsAccepted},
     {"DataFileListEscape",
      [](DialogKeys& t) {
          t.serviceMode();
          t.trigger("Sdruzeni1");
-         t.sdruzeni01->hide();
-         t.sdruzeni01->Button3Click();
+         t.windows->sdruzeni01->hide();
+         t.windows->sdruzeni01->Button3Click();
      },
      "soubodat01", {}, "ListBox1", Qt::Key_Escape, closedAsRejected},
     // "Pripojit" is OK; the window comes up with the focus on "Najit soubor", which answers.
@@ -921,7 +870,7 @@ const KeyCase kKeyCases[] = {
     // The report pre-dialog: OK asks for the report, with the day the field can hold.
     {"ReportPreDialogReturnInTheDay", openPreDialog, "sdruzvyb1",
      [](DialogKeys& t, QDialog& d) {
-         t.sdruzvyb1->RadioGroup1Items[1]->click(); // "datum DD"
+         t.windows->sdruzvyb1->RadioGroup1Items[1]->click(); // "datum DD"
          typeInto(d, "SpinEdit1", QStringLiteral("45"));
      },
      "SpinEdit1", Qt::Key_Return,
@@ -962,7 +911,7 @@ const KeyCase kKeyCases[] = {
          QFile::remove(Tposlstav01::SaveFilePath());
          t.serviceMode();
          t.chooseStations();
-         t.sdruzeni01->hide();
+         t.windows->sdruzeni01->hide();
          t.trigger("Poslednistav1");
      },
      "poslstav01", {}, "StringGrid1", Qt::Key_Return,
@@ -978,7 +927,7 @@ const KeyCase kKeyCases[] = {
      "sdruzeni01", {}, "ComboBox1", Qt::Key_Return,
      [](DialogKeys& t, QDialog& d, bool closed) {
          stillShown(t, d, closed);
-         EXPECT_EQ(t.sdruzeni01->DBGrid2->rowCount(), 0) << "the station query did not run";
+         EXPECT_EQ(t.windows->sdruzeni01->DBGrid2->rowCount(), 0) << "the station query did not run";
      }},
     {"StationAggregationReturnOnTheFocusedButton",
      [](DialogKeys& t) {
@@ -988,7 +937,7 @@ const KeyCase kKeyCases[] = {
      "sdruzeni01", {}, "Button1", Qt::Key_Return,
      [](DialogKeys& t, QDialog& d, bool closed) {
          stillShown(t, d, closed);
-         EXPECT_GT(t.sdruzeni01->DBGrid2->rowCount(), 0) << "the station query ran";
+         EXPECT_GT(t.windows->sdruzeni01->DBGrid2->rowCount(), 0) << "the station query ran";
      }},
 
     // The time flags: its one button is OK.
